@@ -1,0 +1,1 @@
+#include "platform/links/linkerrors.h"
