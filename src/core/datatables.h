@@ -427,10 +427,6 @@ constexpr bool measurementsAreDescribed() {
 }
 static_assert(measurementsAreDescribed());
 
-// The UserDefined columns a project's row holds: the captions, then the units, in the
-// table's order.
-QStringList UserDefinedTextColumns();
-
 // Whether a column of that name, in any case, is in Data or in ProjectInfo; for static_assert,
 // where a pointer from DataColumnNamed cannot be tested under the sanitizer.
 constexpr bool IsDataColumn(const char* name) {

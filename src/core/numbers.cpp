@@ -312,10 +312,6 @@ qint16 ToIntegerOrZero(const QString& text) {
     return x ? conv::roundToInt16(*x) : qint16(0);
 }
 
-bool IsBlankText(const QString& text) {
-    return text.isEmpty() || text.at(0) == ' ';
-}
-
 bool IsNumericText(const QString& text) {
     return ReadNumberText(text).has_value();
 }

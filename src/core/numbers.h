@@ -42,7 +42,6 @@ int NumericKeyFilter(int keyCode, MinusKey minus = MinusKey::Refused);
 // A number text (the one reader's) to a 16-bit integer (halves to even); other text gives 0.
 // A number outside the range is DbError 6 (overflow).
 qint16 ToIntegerOrZero(const QString& text);
-bool IsBlankText(const QString& text);
 
 // Whether the one number reader reads the text.
 bool IsNumericText(const QString& text);

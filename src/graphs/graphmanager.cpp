@@ -60,24 +60,58 @@ QVariantList dayRange(const QDate& d) {
     return {day, day + 'U'};
 }
 
-// The first or last instant of the train's readings on the day of `stored`, by the instants
-// the dates name: in text order a "T" comes after a space whatever the time. Nothing when no
-// date of that day can be keyed.
-std::optional<QDateTime> extremeOfDay(Database& db, const QString& project, qint16 train,
-                                      const QString& stored, bool first) {
-    const std::optional<qint64> key = ReadingDateKey(stored.left(10));
-    if (!key) return std::nullopt;
+// The first or last instant the train's dates name, found through the date index. A date
+// with blanks before it sorts below "0": those few are read each. The others begin with the
+// year, and the first (last) year holds the first (last) instant; within it each separator's
+// dates sort by their day, and every spelling of a day lies from the day alone to "<day>U" (a
+// blank and a "T" come before "U"). A date the rule cannot read, met on the way, is named:
+// whether it is the first or the last cannot be told.
+std::optional<qint64> trainExtreme(Database& db, const QString& project, qint16 train, bool first) {
     std::optional<qint64> best;
-    for (const DbRow& r :
-         db.select("SELECT TheDate FROM Data WHERE ProjectID = ? AND TrainNumber = ? AND TheDate >= ? AND "
-                   "TheDate < ?",
-                   QVariantList{project, int(train)} + dayRange(DateTimeOfKey(*key).date()))) {
-        const std::optional<qint64> k = ReadingDateKey(r.isNull("TheDate") ? QString() : r.toText("TheDate"));
-        if (!k || std::isnan(DateSerialOfKey(*k))) continue;
-        if (!best || (first ? *k < *best : *k > *best)) best = k;
+    const auto better = [first](qint64 k, const std::optional<qint64>& than) {
+        return !than || (first ? k < *than : k > *than);
+    };
+    const auto named = [&](const QString& text) {
+        return DbError(dberr::TypeMismatch, StoredDateRefusal(project, train, text).text);
+    };
+    const QVariantList key{project, int(train)};
+    const QString of =
+        QStringLiteral("SELECT TheDate FROM Data WHERE ProjectID = ? AND TrainNumber = ? AND ");
+    for (const DbRow& r : db.select(of + "TheDate < '0'", key)) {
+        const QString text = r.value("TheDate").toString();
+        const std::optional<qint64> k = ReadingDateKey(text);
+        if (!k) throw named(text);
+        if (better(*k, best)) best = k;
     }
-    if (!best) return std::nullopt;
-    return DateTimeOfKey(*best);
+    // The first (last) text in [from, to), by the index.
+    const auto edge = [&](const QString& from, const QString& to) -> std::optional<QString> {
+        const DbRows r = db.select(of + "TheDate >= ? AND TheDate < ? ORDER BY TheDate " +
+                                       (first ? "ASC" : "DESC") + " LIMIT 1",
+                                   key + QVariantList{from, to});
+        if (r.isEmpty()) return std::nullopt;
+        return r.first().toText("TheDate");
+    };
+    const std::optional<QString> outer = edge(QStringLiteral("0"), QStringLiteral(":"));
+    if (!outer) return best;
+    const QString year = outer->left(4);
+    bool inYear = false;
+    for (const QChar separator : {QLatin1Char('-'), QLatin1Char('/')}) {
+        const std::optional<QString> text = edge(year + separator, year + QChar(separator.unicode() + 1));
+        if (!text) continue;
+        inYear = true;
+        const QString day = text->left(10);
+        std::optional<qint64> ofDay;
+        if (ReadingDateKey(day))
+            for (const DbRow& r :
+                 db.select(of + "TheDate >= ? AND TheDate < ?", key + QVariantList{day, day + 'U'}))
+                if (const std::optional<qint64> k = ReadingDateKey(r.toText("TheDate"));
+                    k && better(*k, ofDay))
+                    ofDay = k;
+        if (!ofDay) throw named(*text);
+        if (better(*ofDay, best)) best = ofDay;
+    }
+    if (!inYear) throw named(*outer);
+    return best;
 }
 
 } // namespace
@@ -100,11 +134,11 @@ std::optional<QDateTime> OldestReading(Program& p, const QString& project) {
         if (r.isNull("first")) continue;
         bool whole = false;
         const qint64 train = after.toLongLong(&whole);
-        const std::optional<QDateTime> ofDay =
+        const std::optional<qint64> ofTrain =
             whole && after.toDouble() == double(train) && train >= 1 && train <= 32767
-                ? extremeOfDay(db, project, qint16(train), r.toText("first"), true)
-                : std::nullopt;
-        const QDateTime first = ofDay.value_or(r.toDateTime("first"));
+                ? trainExtreme(db, project, qint16(train), true)
+                : ReadingDateKey(r.toText("first"));
+        const QDateTime first = ofTrain ? DateTimeOfKey(*ofTrain) : QDateTime();
         if (first.isValid() && (!oldest || first < *oldest)) oldest = first;
     }
     return oldest;
@@ -112,19 +146,11 @@ std::optional<QDateTime> OldestReading(Program& p, const QString& project) {
 
 RecordedPeriod GetStartDate(Program& p, const QString& project, qint16 train) {
     Database db = Database::open(p.ProjectDatabasePath);
-    // Each end on its own: one of them alone is read from the index, both together from
-    // every reading.
-    const QString of = " FROM Data WHERE ProjectID = ? AND TrainNumber = ?)";
-    const QString sql =
-        "SELECT (SELECT MIN(TheDate)" + of + " AS first, (SELECT MAX(TheDate)" + of + " AS last";
-    const DbRow r = db.select(sql, {project, int(train), project, int(train)}).first();
     RecordedPeriod out;
-    if (!r.isNull("first")) {
-        const QString first = r.toText("first"), last = r.toText("last");
-        out.start = extremeOfDay(db, project, train, first, true).value_or(r.toDateTime("first"));
-        out.end =
-            std::min(extremeOfDay(db, project, train, last, false).value_or(r.toDateTime("last")).addDays(1),
-                     LastStoredInstant());
+    if (const std::optional<qint64> first = trainExtreme(db, project, train, true)) {
+        out.start = DateTimeOfKey(*first);
+        out.end = std::min(DateTimeOfKey(trainExtreme(db, project, train, false).value_or(*first)).addDays(1),
+                           LastStoredInstant());
     } else {
         const QDateTime now = p.system.now();
         out.start = now.addDays(-7);

@@ -12,6 +12,7 @@
 #include "core/dbversion.h"
 #include "core/mlstring.h"
 #include "core/program.h"
+#include "core/refusal.h"
 #include "maintenance/exchangefile.h"
 #include "normalization/intake.h"
 #include "platform/sqlite.h"
@@ -129,14 +130,14 @@ QString readingValueRefusal(const Query& st, int i, const QString& name, const E
         break;
     case Query::Type::Float:
         v = st.real(i);
-        if (!std::isfinite(v)) return "the " + name + " value " + QString::number(v) + " is not a number";
+        if (!std::isfinite(v)) return Refusal::notANumber(name, QString::number(v)).text.chopped(1);
         break;
     default: {
         const QByteArrayView t = textOf(st, i);
         if (t.trimmed().isEmpty()) return {};
         if (!ParseExchangeNumber(t, decimalComma, v))
-            return "the " + name + " value \"" +
-                   QString::fromUtf8(t.first(std::min<qsizetype>(t.size(), 60))) + "\" is not a number";
+            return Refusal::notANumber(name, QString::fromUtf8(t.first(std::min<qsizetype>(t.size(), 60))))
+                .text.chopped(1);
     }
     }
     return ExchangeRangeRefusal(name, range, v);

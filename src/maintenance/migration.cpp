@@ -752,7 +752,7 @@ void Migration::copyReadings(const QVariant& projectKey, const QVariant& train, 
                 dates.insert(*key);
             }
         }
-        constexpr qint64 NoDate = -1, Unreadable = -2;
+        constexpr qint64 Unreadable = -1;
         std::vector<std::pair<qint64, qint64>> rows;
         std::unordered_map<qint64, QString> unreadableTexts; // by ID
         SqliteStatement q(
@@ -760,9 +760,8 @@ void Migration::copyReadings(const QVariant& projectKey, const QVariant& train, 
         bindAll(q, {projectKey, train});
         while (q.step()) {
             const qint64 id = q.int64(0);
-            if (q.isNull(1)) {
-                rows.emplace_back(id, NoDate);
-            } else if (const std::optional<qint64> key = storedDateKey(q, 1)) {
+            // A Null date is no date, as an empty one is.
+            if (const std::optional<qint64> key = storedDateKey(q, 1)) {
                 rows.emplace_back(id, *key);
             } else {
                 rows.emplace_back(id, Unreadable);
@@ -777,7 +776,7 @@ void Migration::copyReadings(const QVariant& projectKey, const QVariant& train, 
                 if (unreadable++ < MigrationResult::NamedUnreadable)
                     unreadableNamed
                         << Refusal::notADate("A reading of " + trainName, unreadableTexts[id]).text;
-            } else if (date == NoDate || dates.insert(date).second) {
+            } else if (dates.insert(date).second) {
                 ids.push_back(id);
             } else {
                 ++sameDate;

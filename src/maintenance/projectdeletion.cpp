@@ -30,7 +30,7 @@ qint64 ProjectTrainReadingCount(Database& db, const QString& projectId, qint16 t
 }
 
 ProjectDeletion DeleteProjectTrain(Database& db, const QString& projectId, qint16 train,
-                                   const DeletionProgress& progress, int batchSize) {
+                                   RunProgress& progress, int batchSize) {
     ProjectDeletion result;
     Transaction t(db);
     for (int i = 0; i < int(DeletedTableNames.size()); ++i) {
@@ -45,7 +45,8 @@ ProjectDeletion DeleteProjectTrain(Database& db, const QString& projectId, qint1
             const int n = db.exec(sql, {projectId, train, batchSize});
             if (n <= 0) break;
             count += n;
-            if (progress) progress(DeletedTable(i), count);
+            progress.setStatus(i, DeletedCountText(DeletedTable(i), count));
+            progress.yieldAndCheckCancel();
         }
     }
     result.projectRows =

@@ -2,8 +2,8 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
-#include <functional>
 
+#include "platform/bulkwork.h"
 #include "platform/database.h"
 
 namespace hv {
@@ -25,15 +25,14 @@ struct ProjectDeletion {
     qint64 projectRows = 0;         // ProjectInfo rows of the train
 };
 
-// Called after each batch with the table being emptied and its rows deleted so far.
-using DeletionProgress = std::function<void(DeletedTable table, qint64 deleted)>;
-
 // Deletes every row of the project train from Data, InputOrder, Scada, ScadaImport and
 // UserGraphs, then its ProjectInfo row, in one transaction: a failure leaves every row in
 // place and raises its DbError. Keys are compared as stored (project IDs without regard to
-// case); a table the database lacks is passed over.
+// case); a table the database lacks is passed over. After each batch the table's rows deleted
+// so far go to the status panel of its DeletedTable number (DeletedCountText) and the window
+// system has its turn; the deletion is not stopped halfway.
 ProjectDeletion DeleteProjectTrain(Database& db, const QString& projectId, qint16 train,
-                                   const DeletionProgress& progress = {}, int batchSize = 5000);
+                                   RunProgress& progress = NoProgress(), int batchSize = 5000);
 
 // The readings stored under the project train.
 qint64 ProjectTrainReadingCount(Database& db, const QString& projectId, qint16 train);

@@ -495,7 +495,13 @@ QString ReadingKeyRefusal(Database& db, qint64 id, const QVariant& projectId, co
     while (q.step()) {
         int length = 0;
         const char* t = q.text(0, &length);
-        if (t && ReadingDateKey(t, length) == key)
+        const std::optional<qint64> stored = t ? ReadingDateKey(t, length) : std::nullopt;
+        // Whether a date in another spelling the rule cannot read is this instant cannot be
+        // told; one in the stored form names none, as the intake reads it.
+        if (!stored && !(t && IsStoredDateText(t, length)))
+            return StoredDateStopsText(project, n, q.value(0).toString());
+        if (!stored) continue;
+        if (*stored == *key)
             return Refusal::alreadyStored(project, n, parseDbDate(StoredDateText(*key))).text;
     }
     return {};

@@ -60,6 +60,16 @@ QString AlreadyStoredText(const ProjectInfoRecord& cp, const QDateTime& date) {
     return Refusal::alreadyStored(cp.ProjectID, cp.TrainNumber, date).text;
 }
 
+Refusal StoredDateRefusal(const QString& projectId, qint64 train, const QString& storedDate) {
+    return Refusal::notADate("A stored reading of " + projectId + " train " + QString::number(train),
+                             storedDate);
+}
+
+QString StoredDateStopsText(const QString& projectId, qint64 train, const QString& storedDate) {
+    return StoredDateRefusal(projectId, train, storedDate).text +
+           " Mend that date before another reading of the train is stored.";
+}
+
 QStringList ReadingDateSpellings(qint64 key) {
     const QString stored = StoredDateText(key);
     const QString d = stored.left(10), hm = stored.mid(11, 5), hms = stored.mid(11);
@@ -165,11 +175,7 @@ std::unordered_set<qint64> ReadingIntake::otherSpellings() {
             const QString text = q.value(0).toString();
             q.reset();
             throw DbError(dberr::TypeMismatch,
-                          Refusal::notADate("A stored reading of " + project_.ProjectID + " train " +
-                                                QString::number(project_.TrainNumber),
-                                            text)
-                                  .text +
-                              " Mend that date before another reading of the train is stored.");
+                          StoredDateStopsText(project_.ProjectID, project_.TrainNumber, text));
         }
         keys.insert(*key);
     }

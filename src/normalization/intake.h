@@ -12,6 +12,7 @@
 
 #include "core/elementrecord.h"
 #include "core/projectrecord.h"
+#include "core/refusal.h"
 #include "normalization/calculate.h"
 #include "normalization/normalize.h"
 #include "platform/datetext.h"
@@ -30,6 +31,13 @@ QString MissingElementText(const ProjectInfoRecord& project, const QList<int>& t
 // "A reading dated <date> is already stored for <project> train <n>.", the date in the
 // computer's own short form.
 QString AlreadyStoredText(const ProjectInfoRecord& project, const QDateTime& date);
+
+// What is said of a train's stored date the date rule cannot read, where a road needs the
+// train's dates by their instants (whether it is the date of another reading, or the first
+// or last, cannot be told).
+Refusal StoredDateRefusal(const QString& projectId, qint64 train, const QString& storedDate);
+// The same where it stops a reading of the train being stored or given a date.
+QString StoredDateStopsText(const QString& projectId, qint64 train, const QString& storedDate);
 
 // The texts a stored date of the key may read in the forms the program itself wrote, for a
 // lookup through the date index: always ReadingDateSpellingCount of them, repeated where the

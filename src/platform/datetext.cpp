@@ -42,8 +42,12 @@ QString storedText(int y, int mo, int d, int h, int mi, int s) {
     return text;
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
+// The blanks a date may have around it, on every road alike: the space, the tab and the
+// line-end characters a text another program wrote may keep after a date. Each sorts before
+// the digits, so a date with blanks before it lies below "0" in the date index, and one with
+// blanks after it among its day's texts.
+constexpr bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
 }
 
 } // namespace
@@ -95,16 +99,21 @@ std::optional<qint64> ReadingDateKey(const char* t, int n) {
 }
 
 std::optional<qint64> ReadingDateKey(const QString& text) {
-    // Past its blanks a date of any spelling the rule reads is short.
-    const QStringView v = QStringView(text).trimmed();
+    // The blanks are the ones above, not every space Unicode knows: a text is the same date
+    // here as where the rule reads stored bytes. Past them a date the rule reads is short.
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text[from].unicode()))
+        ++from;
+    while (to > from && isBlank(text[to - 1].unicode()))
+        --to;
     char t[40];
-    if (v.size() > qsizetype(sizeof t)) return std::nullopt;
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const char16_t c = v[i].unicode();
+    if (to - from > qsizetype(sizeof t)) return std::nullopt;
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = text[i].unicode();
         if (c > 127) return std::nullopt;
-        t[i] = char(c);
+        t[i - from] = char(c);
     }
-    return ReadingDateKey(t, int(v.size()));
+    return ReadingDateKey(t, int(to - from));
 }
 
 QString StoredDateText(qint64 key) {

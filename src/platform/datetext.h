@@ -9,7 +9,8 @@ namespace hv {
 // reading's key: two date texts name one reading date when they name the same instant to the
 // second. Dates are stored as "yyyy-mm-dd hh:mm:ss"; a database written by another program may
 // hold the date with "/" for "-", a "T" for the blank, a one-digit hour, no seconds, a fraction
-// of a second of zeros (".000"), the day alone (midnight), or blanks around it. A fraction that
+// of a second of zeros (".000"), the day alone (midnight), or blanks around it (spaces, tabs
+// and line ends: CR, LF, VT, FF; no other character counts as a blank). A fraction that
 // is not zero is not read: dates are kept to the second, and cutting it off would make two
 // readings within one second one reading without a word.
 // ReadingDateKey gives the instant as yyyymmddhhmmss, or nothing for a text that names no

@@ -107,7 +107,9 @@ public:
     bool carries(Road r) const {
         if (r == Road::Typed || r == Road::Polled || r == Road::Sheet) return true;
         if (!c_.note.isEmpty() || c_.banks != 1) return false;
-        return r != Road::Migration || c_.text.isEmpty();
+        // A date the rule cannot read stays in FROM, named, and stops no other reading.
+        return r != Road::Migration ||
+               (c_.text.isEmpty() && (storedBefore_.isEmpty() || ReadingDateKey(storedBefore_)));
     }
 
 private:
@@ -186,7 +188,8 @@ private:
                 return refused(out.saved.failure, true);
             return stored();
         }
-        return refused(RefusalText(out.check, setup.rows) + out.saved.failure);
+        return refused(RefusalText(out.check, setup.rows) + out.saved.failure +
+                       (out.error ? out.error->description() : QString()));
     }
 
     Outcome sheet() {
@@ -259,7 +262,10 @@ private:
         const ProjectInfoRecord cp = p().CurrentProject;
         if (c_.item < 0) {
             const QString why = ReadingKeyRefusal(db, 0, cp.ProjectID, cp.TrainNumber, c_.date);
-            if (!why.isEmpty()) return refused(why, true);
+            if (!why.isEmpty())
+                return refused(
+                    why,
+                    why == Refusal::alreadyStored(cp.ProjectID, cp.TrainNumber, parseDbDate(c_.date)).text);
         }
         test::insertReading(p().ProjectDatabasePath, c_.banks, {{"TheDate", "2019-12-31 08:00:00"}});
         ++before_;
@@ -406,6 +412,8 @@ private slots:
         QTest::newRow("fraction of a second stored") << "en_GB" << 1 << -1 << "" << d << "2020-01-05 08:00:00.000" << "" << "" << A << null;
         QTest::newRow("T spelling stored") << "en_GB" << 1 << -1 << "" << d << "2020-01-05T08:00:00" << "" << "" << A << null;
         QTest::newRow("two banks, bank balance") << "en_GB" << 2 << -1 << "" << d << "" << "" << "PermFlow_1" << S << QVariant("typed");
+        QTest::newRow("a CR after the stored date") << "en_GB" << 1 << -1 << "" << d << "2020-01-05 08:00:00\r" << "" << "" << A << null;
+        QTest::newRow("a stored date the rule cannot read") << "en_GB" << 1 << -1 << "" << d << "05/01/2020 08:00" << "" << "" << R << QVariant("holds \"05/01/2020 08:00\", which is not a date.");
         // clang-format on
     }
     void readingRoads() {
@@ -513,6 +521,15 @@ private slots:
         QTest::newRow("the day alone, a blank before, zeros after")
             << QStringList{"2024-01-17 00:00:01", "2024-01-17", " 2024-01-16 23:59:59.000"}
             << QStringList{"2024-01-16 23:59:59", "2024-01-17 00:00:00", "2024-01-17 00:00:01"};
+        QTest::newRow("a CR after the newest")
+            << QStringList{"2024-01-17 08:00:00\r", "2024-01-17 06:00:00", "2024-01-16 23:00:00"}
+            << QStringList{"2024-01-16 23:00:00", "2024-01-17 06:00:00", "2024-01-17 08:00:00"};
+        QTest::newRow("slashes the oldest")
+            << QStringList{"2024-01-17 08:00:00", "2024/01/10 08:00", "2024-01-16 03:00:00"}
+            << QStringList{"2024-01-10 08:00:00", "2024-01-16 03:00:00", "2024-01-17 08:00:00"};
+        QTest::newRow("a blank before the oldest")
+            << QStringList{"2021-03-01 05:00:00", " 2021-03-01 03:00:00", "2021-03-01 04:00:00"}
+            << QStringList{"2021-03-01 03:00:00", "2021-03-01 04:00:00", "2021-03-01 05:00:00"};
     }
     void orderRoads() {
         QFETCH(QStringList, stored);

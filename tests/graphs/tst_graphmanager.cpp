@@ -84,6 +84,49 @@ private slots:
         QVERIFY(!OldestReading(env.prog(), "none").has_value());
     }
 
+    // The window opens, and All Dates starts, at the train's oldest instant whatever the
+    // spelling of the dates; a date the rule cannot read at either end is named.
+    void periodOfSpellings_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QString>("named"); // the unreadable date named, else ""
+        QTest::newRow("slashes the oldest") << QStringList{"2024-01-17 08:00:00", "2024/01/10 08:00"}
+                                            << at(2024, 1, 10, 8) << at(2024, 1, 18, 8) << "";
+        QTest::newRow("slashes the newest") << QStringList{"2024-01-10 08:00:00", "2024/01/17 8:00"}
+                                            << at(2024, 1, 10, 8) << at(2024, 1, 18, 8) << "";
+        QTest::newRow("a blank before the oldest")
+            << QStringList{"2021-03-01 00:00:00", "2021-03-01 01:00:00", " 2021-03-01 03:00:00"}
+            << at(2021, 3, 1) << at(2021, 3, 2, 3) << "";
+        QTest::newRow("a CR after the newest") << QStringList{"2024-01-10 08:00:00", "2024-01-17 08:00:00\r"}
+                                               << at(2024, 1, 10, 8) << at(2024, 1, 18, 8) << "";
+        QTest::newRow("no such day the oldest") << QStringList{"2021-02-30 08:00:00", "2021-03-01 08:00:00"}
+                                                << QDateTime() << QDateTime() << "2021-02-30 08:00:00";
+        QTest::newRow("no such day the newest") << QStringList{"2021-03-01 08:00:00", "2021/02/31 08:00"}
+                                                << QDateTime() << QDateTime() << "2021/02/31 08:00";
+    }
+    void periodOfSpellings() {
+        QFETCH(QStringList, stored);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(QString, named);
+        const QString project = QTest::currentDataTag();
+        for (const QString& date : stored)
+            Database::open(db()).exec("INSERT INTO Data (ProjectID, TrainNumber, TheDate) VALUES (?, 1, ?)",
+                                      {project, date});
+        try {
+            const RecordedPeriod r = GetStartDate(env.prog(), project, 1);
+            QCOMPARE(r.start, start);
+            QCOMPARE(r.end, end);
+            QCOMPARE(OldestReading(env.prog(), project).value_or(QDateTime()), start);
+            QVERIFY(named.isEmpty());
+        } catch (const RunError& e) {
+            QVERIFY2(
+                e.description().contains(project + " train 1 holds \"" + named + "\", which is not a date."),
+                qPrintable(e.description()));
+        }
+    }
+
     void seriesListWithUserCaptions() {
         env.prog().CurrentProject.ProjectID = "P1";
         auto list = LoadSeriesList(env.prog(), "P1");

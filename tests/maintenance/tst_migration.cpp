@@ -432,6 +432,7 @@ private slots:
         row("the day first", "10/01/2020 08:00", false, 0);
         row("no such day", "2020-02-30 01:00:00", false, 0);
         row("the day first, held by TO", "10/01/2020 08:00", true, 0);
+        row("no date (Null)", nullptr, false, 0);
     }
     void datesOfOtherPrograms() {
         QFETCH(QString, spelling);
@@ -444,7 +445,8 @@ private slots:
         if (inTo)
             test::insertReading(m.to, 3, {{"TheDate", spelling}, {"Note1", "held"}});
         else
-            test::insertReading(m.from, 3, {{"TheDate", spelling}, {"Note1", "second"}});
+            test::insertReading(
+                m.from, 3, {{"TheDate", spelling.isNull() ? QVariant() : spelling}, {"Note1", "second"}});
         NullView view;
         if (inTo && !same)
             m.env.prompts.onMessage("A reading the TO database holds for P1 train 1 holds \"" + spelling +
@@ -510,7 +512,7 @@ private slots:
             NullView view;
             const MigrationResult r = m.run(view, before);
             QVERIFY(r.completed);
-            QCOMPARE(r.copied, int(readings.size()));
+            QCOMPARE(r.copied, int(readings.size()) - 1); // the Null date stays in FROM
             normalized[before] = r.normalized;
         }
         QCOMPARE(normalized[1], normalized[0]);
@@ -521,7 +523,7 @@ private slots:
         // Newest first: the last reading written to FROM is the first copied.
         for (int i = 0; i < a.count(); ++i)
             QCOMPARE(!a.at(a.count() - 1 - i).isNull("NormalizedPermFlow"),
-                     QList<int>({0, 1, 3, 6, 9}).contains(i));
+                     QList<int>({0, 1, 3, 5, 8}).contains(i));
         const QStringList columns = Database::open(once).columns("Data");
         for (int i = 0; i < a.count(); ++i)
             for (const QString& c : columns)

@@ -198,17 +198,19 @@ void tst_ProjectDeletion::boundKeysAndOneTransaction() {
     addTrain(db, "O'Hara", 1, 5);
     addTrain(db, "O", 1, 4);
     addTrain(db, "O'Hara", 2, 3);
-    QList<qint64> progress;
-    const ProjectDeletion d = DeleteProjectTrain(
-        db, "O'Hara", 1,
-        [&](DeletedTable t, qint64 n) {
-            if (t == DeletedTable::Data) progress << n;
-        },
-        2);
+    struct DataCounts : RunProgress {
+        QStringList shown;
+        void setStatus(int panel, const QString& text) override {
+            if (panel == int(DeletedTable::Data)) shown << text;
+        }
+    } progress;
+    const ProjectDeletion d = DeleteProjectTrain(db, "O'Hara", 1, progress, 2);
     QCOMPARE(d.counts[0], 5);
     QCOMPARE(d.counts[2], 2);
     QCOMPARE(d.projectRows, 1);
-    QCOMPARE(progress, (QList<qint64>{2, 4, 5}));
+    QCOMPARE(progress.shown,
+             (QStringList{DeletedCountText(DeletedTable::Data, 2), DeletedCountText(DeletedTable::Data, 4),
+                          DeletedCountText(DeletedTable::Data, 5)}));
     QCOMPARE(rowsOf(db, "Data", "O", 1), 4);
     QCOMPARE(rowsOf(db, "Data", "O'Hara", 2), 3);
 

@@ -4,77 +4,87 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
+#include "core/datatables.h"
 #include "core/mlstring.h"
 #include "core/program.h"
 #include "core/typedinput.h"
-#include "maintenance/exchangefile.h"
 #include "maintenance/projectdeletion.h"
 
 namespace hv {
 
 namespace {
 
+// A column of ProjectInfo as the window spells it: a name the table's description lacks
+// does not compile.
+consteval const char* projectColumn(const char* name) {
+    if (!schema::IsProjectInfoColumn(name)) throw "not a column of ProjectInfo";
+    return name;
+}
+
 // Box index and column; there are no boxes 55 and 56.
-const std::vector<std::pair<int, const char*>> Fields = {{0, "ProjectID"},
-                                                         {1, "TrainNumber"},
-                                                         {2, "ConcPressure_1"},
-                                                         {3, "PermFlow_3"},
-                                                         {4, "DateReference"},
-                                                         {5, "ElapsedTimeRef"},
-                                                         {6, "PermFlow"},
-                                                         {7, "PermFlow_1"},
-                                                         {8, "PermFlow_2"},
-                                                         {9, "PermuS"},
-                                                         {10, "PermuS_1"},
-                                                         {11, "PermuS_2"},
-                                                         {12, "PermBackPress"},
-                                                         {13, "PermBackPress_1"},
-                                                         {14, "PermBackPress_2"},
-                                                         {15, "NumBanks"},
-                                                         {16, "NumElementsBank"},
-                                                         {17, "NumElementsBank_1"},
-                                                         {18, "NumElementsBank_2"},
-                                                         {19, "NumTrains"},
-                                                         {20, "AreaBank"},
-                                                         {21, "AreaBank_1"},
-                                                         {22, "AreaBank_2"},
-                                                         {23, "ConcFlow"},
-                                                         {24, "ConcPressure"},
-                                                         {25, "ConcuS"},
-                                                         {26, "FeedFlow"},
-                                                         {27, "FeedPressure"},
-                                                         {28, "FeedPressure_2"},
-                                                         {29, "FeedTemp"},
-                                                         {30, "FeeduS"},
-                                                         {31, "unitFlow"},
-                                                         {32, "unitFlux"},
-                                                         {33, "unitPress"},
-                                                         {34, "unitTemp"},
-                                                         {35, "CapacityM3D"},
-                                                         {36, "DeltaPress"},
-                                                         {37, "DeltaPress_1"},
-                                                         {38, "DeltaPress_2"},
-                                                         {39, "ElementType"},
-                                                         {40, "ElementType_1"},
-                                                         {41, "ElementType_2"},
-                                                         {42, "Notes1"},
-                                                         {43, "RefpH"},
-                                                         {44, "FeedType"},
-                                                         {45, "PermuS_3"},
-                                                         {46, "Country"},
-                                                         {47, "PermBackPress_3"},
-                                                         {48, "DateInstallation"},
-                                                         {49, "DateStartUp"},
-                                                         {50, "DefaultUnits"},
-                                                         {51, "Density"},
-                                                         {52, "Description"},
-                                                         {53, "OverallRecovery"},
-                                                         {54, "ElementType_3"},
-                                                         {57, "NumElementsBank_3"},
-                                                         {58, "AreaBank_3"},
-                                                         {59, "ConcPressure_2"},
-                                                         {60, "FeedPressure_3"},
-                                                         {61, "DeltaPress_3"}};
+const std::vector<std::pair<int, const char*>> Fields = {{0, projectColumn("ProjectID")},
+                                                         {1, projectColumn("TrainNumber")},
+                                                         {2, projectColumn("ConcPressure_1")},
+                                                         {3, projectColumn("PermFlow_3")},
+                                                         {4, projectColumn("DateReference")},
+                                                         {5, projectColumn("ElapsedTimeRef")},
+                                                         {6, projectColumn("PermFlow")},
+                                                         {7, projectColumn("PermFlow_1")},
+                                                         {8, projectColumn("PermFlow_2")},
+                                                         {9, projectColumn("PermuS")},
+                                                         {10, projectColumn("PermuS_1")},
+                                                         {11, projectColumn("PermuS_2")},
+                                                         {12, projectColumn("PermBackPress")},
+                                                         {13, projectColumn("PermBackPress_1")},
+                                                         {14, projectColumn("PermBackPress_2")},
+                                                         {15, projectColumn("NumBanks")},
+                                                         {16, projectColumn("NumElementsBank")},
+                                                         {17, projectColumn("NumElementsBank_1")},
+                                                         {18, projectColumn("NumElementsBank_2")},
+                                                         {19, projectColumn("NumTrains")},
+                                                         {20, projectColumn("AreaBank")},
+                                                         {21, projectColumn("AreaBank_1")},
+                                                         {22, projectColumn("AreaBank_2")},
+                                                         {23, projectColumn("ConcFlow")},
+                                                         {24, projectColumn("ConcPressure")},
+                                                         {25, projectColumn("ConcuS")},
+                                                         {26, projectColumn("FeedFlow")},
+                                                         {27, projectColumn("FeedPressure")},
+                                                         {28, projectColumn("FeedPressure_2")},
+                                                         {29, projectColumn("FeedTemp")},
+                                                         {30, projectColumn("FeeduS")},
+                                                         {31, projectColumn("unitFlow")},
+                                                         {32, projectColumn("unitFlux")},
+                                                         {33, projectColumn("unitPress")},
+                                                         {34, projectColumn("unitTemp")},
+                                                         {35, projectColumn("CapacityM3D")},
+                                                         {36, projectColumn("DeltaPress")},
+                                                         {37, projectColumn("DeltaPress_1")},
+                                                         {38, projectColumn("DeltaPress_2")},
+                                                         {39, projectColumn("ElementType")},
+                                                         {40, projectColumn("ElementType_1")},
+                                                         {41, projectColumn("ElementType_2")},
+                                                         {42, projectColumn("Notes1")},
+                                                         {43, projectColumn("RefpH")},
+                                                         {44, projectColumn("FeedType")},
+                                                         {45, projectColumn("PermuS_3")},
+                                                         {46, projectColumn("Country")},
+                                                         {47, projectColumn("PermBackPress_3")},
+                                                         {48, projectColumn("DateInstallation")},
+                                                         {49, projectColumn("DateStartUp")},
+                                                         {50, projectColumn("DefaultUnits")},
+                                                         {51, projectColumn("Density")},
+                                                         {52, projectColumn("Description")},
+                                                         {53, projectColumn("OverallRecovery")},
+                                                         {54, projectColumn("ElementType_3")},
+                                                         {57, projectColumn("NumElementsBank_3")},
+                                                         {58, projectColumn("AreaBank_3")},
+                                                         {59, projectColumn("ConcPressure_2")},
+                                                         {60, projectColumn("FeedPressure_3")},
+                                                         {61, projectColumn("DeltaPress_3")}};
+// The ticks: box index and column.
+const std::pair<int, const char*> Checks[] = {{2, projectColumn("TrainsSame")},
+                                              {3, projectColumn("SystemData")}};
 
 QString caption(int index, const QString& column) {
     switch (index) {
@@ -91,17 +101,14 @@ QString caption(int index, const QString& column) {
     }
 }
 
+// The columns of the record: the boxes' and the ticks', and two the window keeps unseen.
 QStringList selectedColumns() {
-    return QStringList{"ProjectID",  "TrainNumber",   "TrainsSame",
-                       "SystemData", "DateReference", "ElapsedTimeRef"} +
-           ProjectPermeateColumns() + QStringList{"ConcFlow", "ConcPressure_1", "ConcPressure", "ConcuS"} +
-           ProjectFeedColumns() + QStringList{"Notes1",           "RefpH",           "FeedType",
-                                              "AvgConc",          "Country",         "dataExists",
-                                              "DateInstallation", "DateStartUp",     "DefaultUnits",
-                                              "Density",          "Description",     "OverallRecovery",
-                                              "PermFlow_3",       "PermuS_3",        "FeedPressure_3",
-                                              "ConcPressure_2",   "PermBackPress_3", "NumElementsBank_3",
-                                              "DeltaPress_3",     "AreaBank_3",      "ElementType_3"};
+    QStringList out;
+    for (const auto& [index, name] : Fields)
+        out << name;
+    for (const auto& [index, name] : Checks)
+        out << name;
+    return out << projectColumn("AvgConc") << projectColumn("dataExists");
 }
 
 } // namespace
@@ -139,8 +146,7 @@ frmEditProject::frmEditProject(Program& p, QWidget* parent) : RecordEditorWindow
         if (QLatin1String(column).startsWith(QLatin1String("Date"))) fitBoxTo(box, date);
         ++slot;
     }
-    const std::pair<int, const char*> checks[] = {{2, "TrainsSame"}, {3, "SystemData"}};
-    for (const auto& [index, column] : checks) {
+    for (const auto& [index, column] : Checks) {
         auto* c = new QCheckBox(column, this);
         c->setObjectName(QString("chkFields_%1").arg(index));
         c->setEnabled(false);
@@ -290,11 +296,20 @@ void frmEditProject::cmdDelete_Click() {
             done << GetMlString(802, "Deleted -0- Data Records");
             lblDel->setText(done.first());
         }
-        const ProjectDeletion result = DeleteProjectTrain(
-            *db_, LoadedProjectID, LoadedTrainNumber, [this, &done](DeletedTable table, qint64 count) {
-                lblDel->setText((done + QStringList{DeletedCountText(table, count)}).join('\n'));
+        // The label shows the table being emptied below the lines already done.
+        struct Shown : RunProgress {
+            QLabel* label;
+            const QStringList& done;
+            Shown(QLabel* l, const QStringList& d) : label(l), done(d) {}
+            void setStatus(int, const QString& text) override {
+                label->setText((done + QStringList{text}).join('\n'));
+            }
+            bool yieldAndCheckCancel() override {
                 QCoreApplication::processEvents();
-            });
+                return false;
+            }
+        } shown(lblDel, done);
+        const ProjectDeletion result = DeleteProjectTrain(*db_, LoadedProjectID, LoadedTrainNumber, shown);
         for (size_t i = 0; i < result.counts.size(); ++i)
             if (result.counts[i] > 0 || (i == 0 && readings > 0))
                 done << DeletedCountText(DeletedTable(i), result.counts[i]);

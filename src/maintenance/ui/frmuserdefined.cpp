@@ -4,14 +4,10 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "core/datatables.h"
 #include "core/program.h"
 
 namespace hv {
-
-namespace {
-const char* Names[] = {"TurbidityRaw", "TurbidityFeed", "SDIRaw", "SDIFeed", "ORP"};
-const char* Units[] = {"UnitsTRaw", "UnitsTFeed", "UnitsSDIRaw", "UnitsSDIFeed", "UnitsORP"};
-} // namespace
 
 frmUserDefined::frmUserDefined(Program& p, QWidget* parent)
     : RecordEditorWindow(p, "Manage User Defined / Custom Data Fields", parent) {
@@ -21,8 +17,9 @@ frmUserDefined::frmUserDefined(Program& p, QWidget* parent)
     Label1->setObjectName("Label1");
     grid->addWidget(Label1, 1, 3);
     for (int i = 0; i < 5; ++i) {
-        addField(grid, 2 + i, 0, 1 + i, Names[i], QString("%1. (def=%2)").arg(i + 1).arg(Names[i]));
-        grid->addWidget(addBox(6 + i, Units[i]), 2 + i, 3);
+        const schema::UserMeasurement& m = schema::UserMeasurements[i];
+        addField(grid, 2 + i, 0, 1 + i, m.column, QString("%1. (def=%2)").arg(i + 1).arg(m.column));
+        grid->addWidget(addBox(6 + i, m.units), 2 + i, 3);
     }
     // The ID is bound but not shown.
     addField(grid, 7, 0, 11, "ID", "ID:", false);
@@ -41,12 +38,9 @@ bool frmUserDefined::Form_Load() {
     try {
         db_ = std::make_unique<Database>(Database::open(p_.ProjectDatabasePath));
         EnsureUserDefinedRow(*db_, p_.CurrentProject.ProjectID);
-        QStringList columns{"ProjectID"};
-        for (const char* n : Names)
-            columns << n;
-        for (const char* u : Units)
-            columns << u;
-        columns << "ID";
+        // The project's row whole: its ID, the captions and their units.
+        const QStringList columns =
+            schema::Names(schema::UserDefined, [](const schema::Column&) { return true; });
         auto set = UserDefinedRecords(*db_, columns, p_.CurrentProject.ProjectID);
         bind(std::move(set));
         return true;
