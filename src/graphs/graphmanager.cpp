@@ -8,6 +8,7 @@
 
 #include "core/mlstring.h"
 #include "core/program.h"
+#include "core/refusal.h"
 #include "core/typedinput.h"
 #include "core/units.h"
 #include "graphs/chartmodel.h"
@@ -98,11 +99,9 @@ std::optional<QDateTime> OldestReading(Program& p, const QString& project) {
         const DbRow& r = next.first();
         after = r.value("TrainNumber");
         if (r.isNull("first")) continue;
-        bool whole = false;
-        const qint64 train = after.toLongLong(&whole);
         const std::optional<QDateTime> ofDay =
-            whole && after.toDouble() == double(train) && train >= 1 && train <= 32767
-                ? extremeOfDay(db, project, qint16(train), r.toText("first"), true)
+            !schema::Check(schema::DataColumn("TrainNumber"), after, {})
+                ? extremeOfDay(db, project, qint16(after.toDouble()), r.toText("first"), true)
                 : std::nullopt;
         const QDateTime first = ofDay.value_or(r.toDateTime("first"));
         if (first.isValid() && (!oldest || first < *oldest)) oldest = first;
