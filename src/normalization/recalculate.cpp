@@ -324,8 +324,9 @@ QString FailedText(qint64 failed, const QString& firstCause) {
 QString LeftAsTheyAreText(const QStringList& refused) {
     if (refused.isEmpty()) return {};
     return "; " + QString::number(refused.size()) +
-           (refused.size() == 1 ? " project train was" : " project trains were") +
-           " not recalculated and keep their values: " + refused.join(' ').chopped(1);
+           (refused.size() == 1 ? " project train was not recalculated and keeps its values: "
+                                : " project trains were not recalculated and keep their values: ") +
+           refused.join(' ').chopped(1);
 }
 
 namespace {

@@ -353,7 +353,7 @@ struct ProjectRoads {
     // Start-up's warning of the trains it cannot use; a Null is named by the record's load.
     ProjectOutcome startUp(const ProjectCase& c) {
         twoTrains(c);
-        return {UnusableTrainsText(p().ProjectDatabasePath), true, {}};
+        return {UnusableTrainsText(p().ProjectDatabasePath)};
     }
 
     // The menu's whole-database recalculation: the case's train keeps its reading's values.
@@ -374,21 +374,18 @@ struct ProjectRoads {
         {
             SqliteConnection db(p().ProjectDatabasePath);
             const ExportCounts counts = WriteExchangeFile(p(), db, file, "P2", train, ExportRange(), ';');
-            if (!counts.refusal.isEmpty()) return {counts.refusal, true, {}};
+            if (!counts.refusal.isEmpty()) return {counts.refusal};
         }
-        Database::open(p().ProjectDatabasePath).exec("DELETE FROM ProjectInfo WHERE ProjectID = 'P2'");
-        Database::open(p().ProjectDatabasePath).exec("DELETE FROM Data WHERE ProjectID = 'P2'");
-        const QString path = env.path("exported.txt");
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(file.data()) != file.data().size()) return {"write"};
-        out.close();
+        Database db = Database::open(p().ProjectDatabasePath);
+        db.exec("DELETE FROM ProjectInfo WHERE ProjectID = 'P2'");
+        db.exec("DELETE FROM Data WHERE ProjectID = 'P2'");
+        const QString path = test::writeBytes(env, "exported.txt", file.data());
         ImportChoice choice;
         env.prompts.onMessage("", Answer::OK);
         if (ChooseImportFile(p(), path, choice) == ChoiceOutcome::Refused)
             return {env.prompts.shown().join('\n')};
         RunImport(p(), choice, test::allDates());
-        const DbRows rows = Database::open(p().ProjectDatabasePath)
-                                .select("SELECT * FROM ProjectInfo WHERE ProjectID = 'P2'");
+        const DbRows rows = db.select("SELECT * FROM ProjectInfo WHERE ProjectID = 'P2'");
         if (rows.isEmpty()) return {"not imported: " + env.prompts.shown().join('\n')};
         return {{}, true, rows.first().value(c.column)};
     }
