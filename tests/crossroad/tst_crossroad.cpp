@@ -317,9 +317,8 @@ QVariant projectValue(const QString& text) {
     return text.contains('.') ? QVariant(text.toDouble()) : QVariant(text.toLongLong());
 }
 
-// What a road did with the case's train: what it said (empty when it took the train), whether
-// the good train beside it went through, and the case's column (or, for the recalculation,
-// the case train's calculated value) as it stands afterwards.
+// What a road said of the case's train (nothing: took it), whether the good train went through,
+// and the case's value (the recalculation: its reading's result) afterwards.
 struct ProjectOutcome {
     ProjectOutcome(const QString& s = {}, bool good = true, const QVariant& k = {})
         : said(s), goodDone(good), kept(k) {}
@@ -337,13 +336,11 @@ struct ProjectRoads {
         test::makeReferencePlant(p(), 1);
         test::insertProjectInfo(p().ProjectDatabasePath, 1,
                                 {{"ProjectID", "P2"}, {c.column, projectValue(c.text)}});
-        for (const char* id : {"P1", "P2"})
+        const QVariant trains[] = {1, c.column == "TrainNumber" ? projectValue(c.text) : QVariant(1)};
+        for (int k : {0, 1})
             test::insertReading(
                 p().ProjectDatabasePath, 1,
-                {{"ProjectID", id},
-                 {"TrainNumber",
-                  QString(id) == "P2" && c.column == "TrainNumber" ? projectValue(c.text) : QVariant(1)},
-                 {"NormalizedPermFlow", -1.0}});
+                {{"ProjectID", k ? "P2" : "P1"}, {"TrainNumber", trains[k]}, {"NormalizedPermFlow", -1.0}});
     }
     QVariant calculated(const char* id) {
         return Database::open(p().ProjectDatabasePath)
@@ -523,10 +520,8 @@ private slots:
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join('\n')));
     }
 
-    // A project row against its column's rule, sent down every road that takes a project row.
-    // `kind` is the rule the check gives (-1: none); each road that refuses says its sentence
-    // with the column, carries on with the good train, and leaves the case's values as they
-    // are; a road that takes the row keeps its value (a Null comes back Null).
+    // A project row sent down every road that takes one. `kind` is the check's rule (-1: none): a
+    // road refuses with its sentence and the column, else keeps the value; the good train goes on.
     void projectRoads_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("text"); // "" for Null
@@ -558,39 +553,27 @@ private slots:
         const QString sentence = rule ? rule->text.trimmed().chopped(1) : QString();
         QStringList differ;
         const auto compare = [&](const char* road, const ProjectOutcome& o, bool ownWords = false) {
-            bool same = o.goodDone;
-            if (rule)
-                same = same && o.said.contains(column) && (ownWords || o.said.contains(sentence));
-            else
-                same = same && o.said.isEmpty();
-            if (!same)
+            const bool said =
+                rule ? o.said.contains(column) && (ownWords || o.said.contains(sentence)) : o.said.isEmpty();
+            if (!said || !o.goodDone)
                 differ << QString("%1 (good train done: %2): %3").arg(road).arg(o.goodDone).arg(o.said);
-            return same;
+            return said && o.goodDone;
         };
+        bool goodCopied = false;
+        const QString migrated = ProjectRoads().migration({column, text}, goodCopied);
+        const QString edited = ProjectRoads().recordEditor({column, text});
         compare("exchange import", {ProjectRoads().exchange({column, text}).remove("accepted")});
-        {
-            ProjectRoads r;
-            bool goodCopied = false;
-            const QString said = r.migration({column, text}, goodCopied);
-            compare("migration", {said, goodCopied});
-        }
-        {
-            const QString said = ProjectRoads().recordEditor({column, text});
-            compare("record editor", {said == "stored" ? QString() : said});
-        }
+        compare("migration", {migrated, goodCopied});
+        compare("record editor", {edited == "stored" ? QString() : edited});
         // Start-up names the train in its own words; a Null is named by the record's load.
         if (kind != int(Refusal::Rule::Missing))
             compare("start-up", ProjectRoads().startUp({column, text}), true);
-        {
-            const ProjectOutcome o = ProjectRoads().recalculation({column, text});
-            if (compare("recalculation", o) && rule && o.kept.toDouble() != -1.0)
-                differ << "recalculation: the refused train's values changed to " + o.kept.toString();
-        }
-        {
-            const ProjectOutcome o = ProjectRoads().exportAndImport({column, text});
-            if (compare("exchange export", o) && !rule && !conv::isNull(o.kept))
-                differ << "exchange export: the Null came back as " + o.kept.toString();
-        }
+        const ProjectOutcome recalculated = ProjectRoads().recalculation({column, text});
+        if (compare("recalculation", recalculated) && rule && recalculated.kept.toDouble() != -1.0)
+            differ << "recalculation: the refused train's values changed to " + recalculated.kept.toString();
+        const ProjectOutcome exported = ProjectRoads().exportAndImport({column, text});
+        if (compare("exchange export", exported) && !rule && !conv::isNull(exported.kept))
+            differ << "exchange export: the Null came back as " + exported.kept.toString();
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join('\n')));
     }
 

@@ -77,12 +77,11 @@ private slots:
         QCOMPARE(r.ElementType, qint16(2));
         QVERIFY(!r.SystemData);
         // A count is a whole number its column's range holds, whatever its field's width.
-        for (const QVariantMap& count :
-             {QVariantMap{{"NumElementsBank_2", 40000}}, QVariantMap{{"NumElementsBank_3", 40000}},
-              QVariantMap{{"NumElementsBank", 24.5}}, QVariantMap{{"NumTrains", 0}}}) {
-            Loaded refused(count);
-            QCOMPARE(refused.load(), 6L);
-        }
+        for (const QVariantMap& count : {QVariantMap{{"NumElementsBank_2", 40000}},
+                                         {{"NumElementsBank_3", 40000}},
+                                         {{"NumElementsBank", 24.5}},
+                                         {{"NumTrains", 0}}})
+            QCOMPARE(Loaded(count).load(), 6L);
     }
 
     void bankThreeAndVesselNullsLoadAsZero() {
