@@ -51,7 +51,7 @@ const std::array<ReadingItem, ItemCount>& ReadingItems() {
 
 bool ItemIsOptional(int item) {
     if (item < 0 || item >= ItemCount) return false;
-    return schema::DataColumnNamed(ReadingItems()[size_t(item)].column)->optional;
+    return schema::DataColumnNamed(ReadingItems()[size_t(item)].column)->null == schema::NullRule::Kept;
 }
 
 std::optional<UserItems> ReadUserItems(Program& p, const QString& projectId) {

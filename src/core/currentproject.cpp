@@ -5,6 +5,7 @@
 
 #include "core/datatables.h"
 #include "core/program.h"
+#include "core/refusal.h"
 
 namespace hv {
 
@@ -118,9 +119,27 @@ template <class T> T as(const QVariant& v) {
         return conv::toDouble(v);
 }
 
+QString rowName(const DbRow& rs) {
+    const auto text = [&](const char* c) {
+        const QVariant v = rs.hasField(QLatin1String(c)) ? rs.value(QLatin1String(c)) : QVariant();
+        return conv::isNull(v) ? QString() : v.toString();
+    };
+    return " of project " + text("ProjectID") + " train " + text("TrainNumber");
+}
+
+QString columnWhere(const schema::Column& c, const DbRow& rs) {
+    return "Column " + QLatin1String(c.name) + rowName(rs);
+}
+
 void readColumn(ProjectInfoRecord& r, const DbRow& rs, const RecordField& c) {
     const bool nullIsZero = c.column->null == schema::NullRule::ReadsZero;
     const QVariant v = rs.value(QLatin1String(c.column->name));
+    // The column's rule first; the words name the row only when it refuses.
+    if (const std::optional<Refusal> refused = schema::Check(*c.column, v, {})) {
+        if (refused->rule == Refusal::Rule::Missing) throw DbError(dberr::InvalidNull, "Invalid use of Null");
+        throw DbError(refused->rule == Refusal::Rule::NotANumber ? dberr::TypeMismatch : dberr::Overflow,
+                      schema::Check(*c.column, v, columnWhere(*c.column, rs))->text);
+    }
     std::visit(
         [&](auto field) {
             using T = std::remove_reference_t<decltype(r.*field)>;
@@ -130,6 +149,15 @@ void readColumn(ProjectInfoRecord& r, const DbRow& rs, const RecordField& c) {
 }
 
 } // namespace
+
+std::optional<Refusal> ProjectRowRefusal(const DbRow& rs) {
+    for (const schema::Column& c : schema::ProjectInfo.columns) {
+        const QString name = QLatin1String(c.name);
+        if (!rs.hasField(name)) continue;
+        if (schema::Check(c, rs.value(name), {})) return schema::Check(c, rs.value(name), columnWhere(c, rs));
+    }
+    return std::nullopt;
+}
 
 void LoadProjectRecord(ProjectInfoRecord& record, const DbRow& rs) {
     for (const RecordField& c : recordFields)

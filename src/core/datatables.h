@@ -19,10 +19,16 @@ enum class SqlType { Integer, Real, Text };
 // the normalization; defaults to 0 so that a reading stored with its raw values normalizes.
 enum class Kind { Key, Date, Raw, Calculated };
 
-// What a Null stored in a column means to the program.
+// What a Null stored in a column means to the program, and which roads may store one: the
+// one answer for the column, asked by every road (schema::Check, core/refusal.h).
 enum class NullRule {
-    // An item without a value: stored and shown as Null, never as 0.
+    // An item without a value on every road: stored and shown as Null, never as 0.
     Kept,
+    // A new reading gives it: data entry, polling and a sheet refuse its item empty. A stored
+    // reading may hold a Null all the same: the record editor stores one where a person
+    // clears the value, and a failed calculation leaves its results Null. The data view
+    // shows it as 0.
+    Stored,
     // A record cannot be used without it: a road that meets a Null names the column.
     Refused,
     // Read as 0: rows stored before the program wrote the column may hold Null.
@@ -35,6 +41,11 @@ struct WholeRange {
     long long most = 0;
     constexpr bool any() const { return least > most; }
     constexpr bool holds(long long v) const { return any() || (v >= least && v <= most); }
+    // Whether x is a whole number inside the range; schema::Check asks it for every road.
+    constexpr bool holdsNumber(double x) const {
+        if (any()) return true;
+        return x >= double(least) && x <= double(most) && x == double((long long)x);
+    }
 };
 inline constexpr WholeRange AnyWhole{};
 
@@ -45,19 +56,20 @@ struct Column {
     // A layout whose major and minor version come first has the column; one brought by a
     // revision is added by the upgrade to that revision.
     DbVersion since;
-    // An optional item: a reading without its value stores Null, never 0.
-    bool optional = false;
     NullRule null = NullRule::Kept;
     WholeRange range = AnyWhole;
     // The text a row inserted without the column takes; none but UserDefined's have one.
     const char* byDefault = nullptr;
 };
 
-// A train has one to three banks; project trains are numbered from 1; an event is the
-// calculation's 16-bit number.
+// A train has one to three banks; project trains are numbered from 1 and a project has one
+// or more; an event is the calculation's 16-bit number, as are the counts of elements and
+// vessels.
 inline constexpr WholeRange BankCount{1, 3};
 inline constexpr WholeRange TrainNumbers{1, 32767};
+inline constexpr WholeRange TrainCount{1, 32767};
 inline constexpr WholeRange EventIds{0, 32767};
+inline constexpr WholeRange Counts{0, 32767};
 
 // In every layout the program reads, two-bank ones included.
 inline constexpr DbVersion FirstLayout{0, 0, 0};
@@ -73,155 +85,156 @@ struct Table {
 
 namespace detail {
 inline constexpr DbVersion F = FirstLayout, T = ThreeBanks, S = SpecificFlux;
-inline constexpr NullRule Kept = NullRule::Kept, Refused = NullRule::Refused, Zero = NullRule::ReadsZero;
+inline constexpr NullRule Kept = NullRule::Kept, Stored = NullRule::Stored, Refused = NullRule::Refused,
+                          Zero = NullRule::ReadsZero;
 inline constexpr SqlType Int = SqlType::Integer, Real = SqlType::Real, Text = SqlType::Text;
 inline constexpr Kind K = Kind::Key, D = Kind::Date, R = Kind::Raw, C = Kind::Calculated;
 
 // In the order of data/schema.sql.
 inline constexpr Column DataColumns[] = {
-    {"ID", Int, K, F},
-    {"TheDate", Text, D, F},
-    {"PermFlow", Real, R, F},
-    {"ConcFlow", Real, R, F},
-    {"FeedPressure", Real, R, F},
-    {"ConcPressure", Real, R, F},
-    {"ConcPressure_1", Real, R, F},
-    {"PermBackPress", Real, R, F},
-    {"FeeduS", Real, R, F},
-    {"PermuS", Real, R, F},
-    {"pH", Real, R, F},
-    {"Temperature", Real, R, F},
-    {"PermFlow_2", Real, R, F},
-    {"PermuS_1", Real, R, F},
-    {"PermuS_2", Real, R, F},
-    {"FeedPressure_2", Real, R, F},
-    {"PermBackPress_2", Real, R, F},
-    {"TurbidityFeed", Real, R, F, true},
-    {"TurbidityRaw", Real, R, F, true},
-    {"ORP", Real, R, F, true},
-    {"SDIFeed", Real, R, F, true},
-    {"SDIRaw", Real, R, F, true},
-    {"ProjectID", Text, K, F},
-    {"TrainNumber", Int, K, F, false, NullRule::Refused, TrainNumbers},
-    {"ElapsedTimeHrs", Real, R, F},
-    {"FeedFlow", Real, R, F},
-    {"PermFlow_1", Real, R, F},
-    {"PermBackPress_1", Real, R, F},
-    {"Bank", Int, R, F, false, NullRule::Kept, BankCount},
-    {"Permflow_3", Real, R, T},
-    {"PermuS_3", Real, R, T},
-    {"FeedPressure_3", Real, R, T},
-    {"ConcPressure_2", Real, R, T},
-    {"PermbackPress_3", Real, R, T},
-    {"EventID", Int, R, F, false, NullRule::Kept, EventIds},
+    {"ID", Int, K, F, Stored},
+    {"TheDate", Text, D, F, Stored},
+    {"PermFlow", Real, R, F, Stored},
+    {"ConcFlow", Real, R, F, Stored},
+    {"FeedPressure", Real, R, F, Stored},
+    {"ConcPressure", Real, R, F, Stored},
+    {"ConcPressure_1", Real, R, F, Stored},
+    {"PermBackPress", Real, R, F, Stored},
+    {"FeeduS", Real, R, F, Stored},
+    {"PermuS", Real, R, F, Stored},
+    {"pH", Real, R, F, Stored},
+    {"Temperature", Real, R, F, Stored},
+    {"PermFlow_2", Real, R, F, Stored},
+    {"PermuS_1", Real, R, F, Stored},
+    {"PermuS_2", Real, R, F, Stored},
+    {"FeedPressure_2", Real, R, F, Stored},
+    {"PermBackPress_2", Real, R, F, Stored},
+    {"TurbidityFeed", Real, R, F, Kept},
+    {"TurbidityRaw", Real, R, F, Kept},
+    {"ORP", Real, R, F, Kept},
+    {"SDIFeed", Real, R, F, Kept},
+    {"SDIRaw", Real, R, F, Kept},
+    {"ProjectID", Text, K, F, Stored},
+    {"TrainNumber", Int, K, F, Refused, TrainNumbers},
+    {"ElapsedTimeHrs", Real, R, F, Stored},
+    {"FeedFlow", Real, R, F, Stored},
+    {"PermFlow_1", Real, R, F, Stored},
+    {"PermBackPress_1", Real, R, F, Stored},
+    {"Bank", Int, R, F, Stored, BankCount},
+    {"Permflow_3", Real, R, T, Stored},
+    {"PermuS_3", Real, R, T, Stored},
+    {"FeedPressure_3", Real, R, T, Stored},
+    {"ConcPressure_2", Real, R, T, Stored},
+    {"PermbackPress_3", Real, R, T, Stored},
+    {"EventID", Int, R, F, Stored, EventIds},
     {"Note1", Text, R, F},
-    {"ActualFlux", Real, C, F},
-    {"ActualFlux_1", Real, C, F},
-    {"ActualFlux_2", Real, C, F},
-    {"ActualFlux_3", Real, C, T},
-    {"NormalizedFlux", Real, C, F},
-    {"NormalizedPermFlow", Real, C, F},
-    {"NormalizedPermFlow_1", Real, C, F},
-    {"NormalizedPermFlow_2", Real, C, F},
-    {"NormalizedPermFlow_3", Real, C, T},
-    {"NormalizedSaltPassage", Real, C, F},
-    {"NormalizedSaltPassage_1", Real, C, F},
-    {"NormalizedSaltPassage_2", Real, C, F},
-    {"NormalizedSaltPassage_3", Real, C, T},
-    {"ActualRejection", Real, C, F},
-    {"SystemDP", Real, C, F},
-    {"B1DP", Real, C, F},
-    {"B2DP", Real, C, F},
-    {"B3DP", Real, C, T},
-    {"B1Recovery", Real, C, F},
-    {"B2Recovery", Real, C, F},
-    {"B3Recovery", Real, C, T},
-    {"NetTMP", Real, C, F},
-    {"NormalizedDP", Real, C, F},
-    {"NormalizedDP_1", Real, C, F},
-    {"NormalizedDP_2", Real, C, F},
-    {"NormalizedDP_3", Real, C, T},
-    {"SystemRecovery", Real, C, F},
-    {"ConcuS", Real, C, F},
-    {"SpecFlux", Real, C, S},
-    {"SpecFlux_1", Real, C, S},
-    {"SpecFlux_2", Real, C, S},
-    {"SpecFlux_3", Real, C, S},
+    {"ActualFlux", Real, C, F, Stored},
+    {"ActualFlux_1", Real, C, F, Stored},
+    {"ActualFlux_2", Real, C, F, Stored},
+    {"ActualFlux_3", Real, C, T, Stored},
+    {"NormalizedFlux", Real, C, F, Stored},
+    {"NormalizedPermFlow", Real, C, F, Stored},
+    {"NormalizedPermFlow_1", Real, C, F, Stored},
+    {"NormalizedPermFlow_2", Real, C, F, Stored},
+    {"NormalizedPermFlow_3", Real, C, T, Stored},
+    {"NormalizedSaltPassage", Real, C, F, Stored},
+    {"NormalizedSaltPassage_1", Real, C, F, Stored},
+    {"NormalizedSaltPassage_2", Real, C, F, Stored},
+    {"NormalizedSaltPassage_3", Real, C, T, Stored},
+    {"ActualRejection", Real, C, F, Stored},
+    {"SystemDP", Real, C, F, Stored},
+    {"B1DP", Real, C, F, Stored},
+    {"B2DP", Real, C, F, Stored},
+    {"B3DP", Real, C, T, Stored},
+    {"B1Recovery", Real, C, F, Stored},
+    {"B2Recovery", Real, C, F, Stored},
+    {"B3Recovery", Real, C, T, Stored},
+    {"NetTMP", Real, C, F, Stored},
+    {"NormalizedDP", Real, C, F, Stored},
+    {"NormalizedDP_1", Real, C, F, Stored},
+    {"NormalizedDP_2", Real, C, F, Stored},
+    {"NormalizedDP_3", Real, C, T, Stored},
+    {"SystemRecovery", Real, C, F, Stored},
+    {"ConcuS", Real, C, F, Stored},
+    {"SpecFlux", Real, C, S, Stored},
+    {"SpecFlux_1", Real, C, S, Stored},
+    {"SpecFlux_2", Real, C, S, Stored},
+    {"SpecFlux_3", Real, C, S, Stored},
 };
 
 // In the order of data/schema.sql: the 69 columns of the insert that creates a project,
 // then the six only the record editor and the exchange file touch.
 inline constexpr Column ProjectInfoColumns[] = {
     {"ID", Int, K, F},
-    {"DateReference", Text, D, F, false, Refused},
-    {"ProjectID", Text, K, F, false, Refused},
-    {"NumBanks", Int, R, F, false, Refused, BankCount},
-    {"TrainNumber", Int, K, F, false, Refused, TrainNumbers},
-    {"NumTrains", Int, R, F, false, Refused},
+    {"DateReference", Text, D, F, Refused},
+    {"ProjectID", Text, K, F, Refused},
+    {"NumBanks", Int, R, F, Refused, BankCount},
+    {"TrainNumber", Int, K, F, Refused, TrainNumbers},
+    {"NumTrains", Int, R, F, Refused, TrainCount},
     {"TrainsSame", Int, R, F},
     {"Description", Text, R, F},
     {"DefaultUnits", Int, R, F},
-    {"CapacityM3D", Real, R, F, false, Refused},
-    {"Systemdata", Int, R, F, false, Refused},
-    {"unitFlow", Int, R, F, false, Refused},
-    {"unitTemp", Int, R, F, false, Refused},
-    {"unitPress", Int, R, F, false, Refused},
-    {"unitFlux", Int, R, F, false, Refused},
-    {"ElapsedTimeRef", Real, R, F, false, Refused},
-    {"FeedTemp", Real, R, F, false, Refused},
-    {"FeeduS", Real, R, F, false, Refused},
-    {"PermuS", Real, R, F, false, Refused},
-    {"ConcuS", Real, R, F, false, Refused},
-    {"FeedFlow", Real, R, F, false, Refused},
-    {"ConcFlow", Real, R, F, false, Refused},
-    {"PermFlow", Real, R, F, false, Refused},
-    {"OverallRecovery", Real, R, F, false, Refused},
-    {"FeedPressure", Real, R, F, false, Refused},
-    {"ConcPressure", Real, R, F, false, Refused},
-    {"DeltaPress", Real, R, F, false, Refused},
-    {"PermBackPress", Real, R, F, false, Refused},
-    {"ElementType", Int, R, F, false, Refused},
-    {"NumElementsBank", Int, R, F, false, Refused},
-    {"AreaBank", Real, R, F, false, Refused},
-    {"PermuS_1", Real, R, F, false, Refused},
-    {"PermuS_2", Real, R, F, false, Refused},
-    {"PermFlow_1", Real, R, F, false, Refused},
-    {"PermFlow_2", Real, R, F, false, Refused},
-    {"FeedPressure_2", Real, R, F, false, Refused},
-    {"PermBackPress_1", Real, R, F, false, Refused},
-    {"PermBackPress_2", Real, R, F, false, Refused},
-    {"ElementType_1", Int, R, F, false, Refused},
-    {"ElementType_2", Int, R, F, false, Refused},
-    {"NumElementsBank_1", Int, R, F, false, Refused},
-    {"NumElementsBank_2", Int, R, F, false, Refused},
-    {"AreaBank_1", Real, R, F, false, Refused},
-    {"AreaBank_2", Real, R, F, false, Refused},
-    {"DeltaPress_1", Real, R, F, false, Refused},
-    {"DeltaPress_2", Real, R, F, false, Refused},
-    {"uStoPPM", Real, R, F, false, Refused},
-    {"uStoPI_Feed", Real, R, F, false, Refused},
-    {"uStoPI_Perm", Real, R, F, false, Refused},
+    {"CapacityM3D", Real, R, F, Refused},
+    {"Systemdata", Int, R, F, Refused},
+    {"unitFlow", Int, R, F, Refused},
+    {"unitTemp", Int, R, F, Refused},
+    {"unitPress", Int, R, F, Refused},
+    {"unitFlux", Int, R, F, Refused},
+    {"ElapsedTimeRef", Real, R, F, Refused},
+    {"FeedTemp", Real, R, F, Refused},
+    {"FeeduS", Real, R, F, Refused},
+    {"PermuS", Real, R, F, Refused},
+    {"ConcuS", Real, R, F, Refused},
+    {"FeedFlow", Real, R, F, Refused},
+    {"ConcFlow", Real, R, F, Refused},
+    {"PermFlow", Real, R, F, Refused},
+    {"OverallRecovery", Real, R, F, Refused},
+    {"FeedPressure", Real, R, F, Refused},
+    {"ConcPressure", Real, R, F, Refused},
+    {"DeltaPress", Real, R, F, Refused},
+    {"PermBackPress", Real, R, F, Refused},
+    {"ElementType", Int, R, F, Refused},
+    {"NumElementsBank", Int, R, F, Refused, Counts},
+    {"AreaBank", Real, R, F, Refused},
+    {"PermuS_1", Real, R, F, Refused},
+    {"PermuS_2", Real, R, F, Refused},
+    {"PermFlow_1", Real, R, F, Refused},
+    {"PermFlow_2", Real, R, F, Refused},
+    {"FeedPressure_2", Real, R, F, Refused},
+    {"PermBackPress_1", Real, R, F, Refused},
+    {"PermBackPress_2", Real, R, F, Refused},
+    {"ElementType_1", Int, R, F, Refused},
+    {"ElementType_2", Int, R, F, Refused},
+    {"NumElementsBank_1", Int, R, F, Refused, Counts},
+    {"NumElementsBank_2", Int, R, F, Refused, Counts},
+    {"AreaBank_1", Real, R, F, Refused},
+    {"AreaBank_2", Real, R, F, Refused},
+    {"DeltaPress_1", Real, R, F, Refused},
+    {"DeltaPress_2", Real, R, F, Refused},
+    {"uStoPPM", Real, R, F, Refused},
+    {"uStoPI_Feed", Real, R, F, Refused},
+    {"uStoPI_Perm", Real, R, F, Refused},
     {"AvgConc", Real, R, F},
     {"Density", Real, R, F},
     {"refph", Real, R, F},
-    {"ConcPressure_1", Real, R, F, false, Refused},
-    {"numVessels", Int, R, F},
-    {"numVessels_1", Int, R, F, false, Zero},
-    {"numVessels_2", Int, R, F, false, Zero},
-    {"ElementsPerVessel", Int, R, F},
-    {"ElementsPerVessel_1", Int, R, F, false, Zero},
-    {"ElementsPerVessel_2", Int, R, F, false, Zero},
-    {"ElementType_3", Int, R, T, false, Zero},
-    {"NumElementsBank_3", Int, R, T, false, Zero},
-    {"ElementsPerVessel_3", Int, R, T, false, Zero},
-    {"NumVessels_3", Int, R, T, false, Zero},
-    {"AreaBank_3", Real, R, T, false, Zero},
-    {"Permflow_3", Real, R, T, false, Zero},
-    {"PermuS_3", Real, R, T, false, Zero},
-    {"FeedPressure_3", Real, R, T, false, Zero},
-    {"ConcPressure_2", Real, R, T, false, Zero},
-    {"PermbackPress_3", Real, R, T, false, Zero},
-    {"DeltaPress_3", Real, R, T, false, Zero},
+    {"ConcPressure_1", Real, R, F, Refused},
+    {"numVessels", Int, R, F, Kept, Counts},
+    {"numVessels_1", Int, R, F, Zero, Counts},
+    {"numVessels_2", Int, R, F, Zero, Counts},
+    {"ElementsPerVessel", Int, R, F, Kept, Counts},
+    {"ElementsPerVessel_1", Int, R, F, Zero, Counts},
+    {"ElementsPerVessel_2", Int, R, F, Zero, Counts},
+    {"ElementType_3", Int, R, T, Zero},
+    {"NumElementsBank_3", Int, R, T, Zero, Counts},
+    {"ElementsPerVessel_3", Int, R, T, Zero, Counts},
+    {"NumVessels_3", Int, R, T, Zero, Counts},
+    {"AreaBank_3", Real, R, T, Zero},
+    {"Permflow_3", Real, R, T, Zero},
+    {"PermuS_3", Real, R, T, Zero},
+    {"FeedPressure_3", Real, R, T, Zero},
+    {"ConcPressure_2", Real, R, T, Zero},
+    {"PermbackPress_3", Real, R, T, Zero},
+    {"DeltaPress_3", Real, R, T, Zero},
     {"Notes1", Text, R, F},
     {"FeedType", Int, R, F},
     {"Country", Text, R, F},
@@ -311,7 +324,7 @@ inline constexpr Column ScadaColumns[] = {
 
 inline constexpr Column EventsColumns[] = {
     {"ID", Int, K, F},
-    {"EventID", Int, K, F, false, Refused, EventIds},
+    {"EventID", Int, K, F, Refused, EventIds},
     {"EventType", Text, R, F},
 };
 
@@ -319,16 +332,16 @@ inline constexpr Column EventsColumns[] = {
 // their units, by position; a row inserted with its ProjectID alone takes the defaults.
 inline constexpr Column UserDefinedColumns[] = {
     {"ProjectID", Text, K, F},
-    {"TurbidityRaw", Text, R, F, false, Kept, AnyWhole, "TurbidityRaw"},
-    {"TurbidityFeed", Text, R, F, false, Kept, AnyWhole, "TurbidityFeed"},
-    {"SDIRaw", Text, R, F, false, Kept, AnyWhole, "SDIRaw"},
-    {"SDIFeed", Text, R, F, false, Kept, AnyWhole, "SDIFeed"},
-    {"ORP", Text, R, F, false, Kept, AnyWhole, "ORP"},
-    {"UnitsTRaw", Text, R, F, false, Kept, AnyWhole, "NTU"},
-    {"UnitsTFeed", Text, R, F, false, Kept, AnyWhole, "NTU"},
-    {"UnitsSDIRaw", Text, R, F, false, Kept, AnyWhole, "%/min"},
-    {"UnitsSDIFeed", Text, R, F, false, Kept, AnyWhole, "%/min"},
-    {"UnitsORP", Text, R, F, false, Kept, AnyWhole, "mV"},
+    {"TurbidityRaw", Text, R, F, Kept, AnyWhole, "TurbidityRaw"},
+    {"TurbidityFeed", Text, R, F, Kept, AnyWhole, "TurbidityFeed"},
+    {"SDIRaw", Text, R, F, Kept, AnyWhole, "SDIRaw"},
+    {"SDIFeed", Text, R, F, Kept, AnyWhole, "SDIFeed"},
+    {"ORP", Text, R, F, Kept, AnyWhole, "ORP"},
+    {"UnitsTRaw", Text, R, F, Kept, AnyWhole, "NTU"},
+    {"UnitsTFeed", Text, R, F, Kept, AnyWhole, "NTU"},
+    {"UnitsSDIRaw", Text, R, F, Kept, AnyWhole, "%/min"},
+    {"UnitsSDIFeed", Text, R, F, Kept, AnyWhole, "%/min"},
+    {"UnitsORP", Text, R, F, Kept, AnyWhole, "mV"},
     {"ID", Int, K, F},
 };
 

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/currentproject.h"
 #include "core/datatables.h"
 #include "core/program.h"
+#include "core/refusal.h"
 #include "platform/database.h"
 #include "platform/filelimits.h"
 
@@ -435,21 +437,21 @@ QString UnusableTrainCause(const DbRow& row) {
     static_assert(!banks.any() && banks.most - banks.least < 10, "named one by one in the message");
     const QVariant v = row.value(QStringLiteral("NumBanks"));
     // A Null is named, with its column, by the record's load.
-    if (conv::isNull(v)) return {};
-    bool ok = false;
-    const double n = v.toDouble(&ok);
-    if (ok && n == std::floor(n) && std::abs(n) < 1e15 && banks.holds(static_cast<long long>(n))) return {};
-    return "Project \"" + row.toText(QStringLiteral("ProjectID")) + "\" train " +
-           row.value(QStringLiteral("TrainNumber")).toString() + " has NumBanks " + v.toString() +
-           ": a train has " + wholeNumbersText(banks) + " banks";
+    const auto named = [](const std::optional<Refusal>& r) { return r && r->rule != Refusal::Rule::Missing; };
+    if (named(schema::Check(schema::ProjectInfoColumn("NumBanks"), v, {})))
+        return "Project \"" + row.toText(QStringLiteral("ProjectID")) + "\" train " +
+               row.value(QStringLiteral("TrainNumber")).toString() + " has NumBanks " + v.toString() +
+               ": a train has " + wholeNumbersText(banks) + " banks";
+    // Every other rule of the row, in the words every road says; the caller ends the sentence.
+    if (const std::optional<Refusal> r = ProjectRowRefusal(row); named(r)) return r->text.chopped(1);
+    return {};
 }
 
 QStringList UnusableTrains(const QString& path) {
     QStringList causes;
     try {
         Database db = Database::open(path);
-        for (const DbRow& r :
-             db.select("SELECT ProjectID, TrainNumber, NumBanks FROM ProjectInfo ORDER BY ID"))
+        for (const DbRow& r : db.select("SELECT * FROM ProjectInfo ORDER BY ID"))
             if (QString cause = UnusableTrainCause(r); !cause.isEmpty()) causes << cause;
     } catch (const DbError&) {
         // What keeps the file from being read is named by DatabaseFault.

@@ -85,8 +85,9 @@ QString WritingToolRefusal(const QString& path);
 // a link that leads somewhere, or a loop of links.
 QString DanglingLinkTarget(const QString& path);
 
-// Why the project train of a ProjectInfo row (ProjectID, TrainNumber, NumBanks) cannot be
-// used: "Project "P1" train 2 has NumBanks 4: a train has 1, 2 or 3 banks"; empty when it can.
+// Why the project train of a ProjectInfo row cannot be used: "Project "P1" train 2 has NumBanks
+// 4: a train has 1, 2 or 3 banks", or another value its column's rule refuses in the words of
+// the refusal (ProjectRowRefusal); empty when it can.
 // A database holding such a train stays usable for its other trains.
 QString UnusableTrainCause(const DbRow& row);
 // Those causes for each train of the database at path, in ProjectInfo's order.

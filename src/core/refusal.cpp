@@ -1,7 +1,10 @@
 #include "core/refusal.h"
 
+#include <cmath>
+
 #include "core/mlstring.h"
 #include "core/typedinput.h"
+#include "platform/database.h"
 
 namespace hv {
 
@@ -35,5 +38,36 @@ Refusal Refusal::calculationFailed(const QString& failure) {
     return {Rule::CalculationFailed, GetMlString(602, "Calculation or calculated Data Storage Error ") + "0" +
                                          GetMlString(611, " ") + failure};
 }
+
+namespace schema {
+
+namespace {
+QString textOf(double x) {
+    return QString::number(x, 'g', 15);
+}
+} // namespace
+
+std::optional<Refusal> Check(WholeRange range, double value, const QString& where, const QString& shown) {
+    if (range.holdsNumber(value)) return std::nullopt;
+    return Refusal::outOfRange(where, shown.isNull() ? textOf(value) : shown, range);
+}
+
+std::optional<Refusal> Check(const Column& column, const QVariant& value, const QString& where,
+                             const QString& shown) {
+    if (conv::isNull(value)) {
+        if (column.null == NullRule::Refused) return Refusal::missing(where);
+        return std::nullopt;
+    }
+    if (column.range.any()) return std::nullopt;
+    bool number = false;
+    const double x = value.toDouble(&number);
+    const QString text = !shown.isNull()                                           ? shown
+                         : value.typeId() == QMetaType::Double && std::isfinite(x) ? textOf(x)
+                                                                                   : value.toString();
+    if (!number) return Refusal::notANumber(where, text);
+    return Check(column.range, x, where, text);
+}
+
+} // namespace schema
 
 } // namespace hv

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 #include "core/datatables.h"
 
@@ -24,5 +26,20 @@ struct Refusal {
     // A reading whose normalization failed, with the calculation's own words.
     static Refusal calculationFailed(const QString& failure);
 };
+
+namespace schema {
+
+// The rule of a column asked of one value, the one check every road that stores, loads or
+// writes a value calls: the column's Null rule (a Null where it is Refused is missing), then,
+// where the column has a whole-number range, a number (else not a number) that is whole and
+// inside it (else out of range). `shown` is the value as the road names it when not its own
+// text (a box's text, a file's field). A road that may not take a Null the rule keeps (a new
+// reading's item, whose column is Stored) says so itself.
+std::optional<Refusal> Check(const Column& column, const QVariant& value, const QString& where,
+                             const QString& shown = {});
+// The same for a number read against a range, for a box or a field whose range is a column's.
+std::optional<Refusal> Check(WholeRange range, double value, const QString& where, const QString& shown = {});
+
+} // namespace schema
 
 } // namespace hv

@@ -174,7 +174,7 @@ QString NotANumberText(const QString& place, const QString& text) {
 
 std::optional<int> ReadWholeNumberText(const QString& text, int least, int most) {
     const std::optional<double> x = ReadNumberText(text);
-    if (!x || *x != std::floor(*x) || *x < least || *x > most) return std::nullopt;
+    if (!x || schema::Check(schema::WholeRange{least, most}, *x, {}, text)) return std::nullopt;
     return int(*x);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/mlstring.h"
 #include "core/program.h"
+#include "core/refusal.h"
 #include "core/typedinput.h"
 #include "core/units.h"
 #include "graphs/chartmodel.h"
@@ -132,11 +133,9 @@ std::optional<QDateTime> OldestReading(Program& p, const QString& project) {
         const DbRow& r = next.first();
         after = r.value("TrainNumber");
         if (r.isNull("first")) continue;
-        bool whole = false;
-        const qint64 train = after.toLongLong(&whole);
         const std::optional<qint64> ofTrain =
-            whole && after.toDouble() == double(train) && train >= 1 && train <= 32767
-                ? trainExtreme(db, project, qint16(train), true)
+            !schema::Check(schema::DataColumn("TrainNumber"), after, {})
+                ? trainExtreme(db, project, qint16(after.toDouble()), true)
                 : ReadingDateKey(r.toText("first"));
         const QDateTime first = ofTrain ? DateTimeOfKey(*ofTrain) : QDateTime();
         if (first.isValid() && (!oldest || first < *oldest)) oldest = first;

@@ -93,7 +93,7 @@ void DataViewModel::load(const QString& databasePath, const QString& projectId) 
     std::vector<bool> optional(size_t(n) + 1, false);
     for (int c = 1; c <= n; ++c) {
         const schema::Column* column = schema::Find(schema::Data, QueryColumns()[queryColumn(c)]);
-        optional[size_t(c)] = column && column->optional;
+        optional[size_t(c)] = column && column->null == schema::NullRule::Kept;
     }
     db.forEach("select " + QueryColumns().join(',') + " from Data where (ProjectID = ?) Order by TheDate",
                {projectId}, [&](const DbRow& row) {

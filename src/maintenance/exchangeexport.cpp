@@ -74,15 +74,6 @@ QString selectList(const QStringList& names) {
     return names.join(',');
 }
 
-// Project items that may be unknown: a Null goes as an empty field and comes back Null. Every
-// other Null of line 3 is written "0", which the program reads for it.
-bool keepsNull(const QString& name) {
-    for (const char* n :
-         {"AvgConc", "Density", "RefpH", "numVessels", "ElementsPerVessel", "FeedType", "dataExists"})
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
 std::vector<QByteArrayView> splitFields(QByteArrayView line, char separator) {
     std::vector<QByteArrayView> fields;
     for (;;) {
@@ -188,10 +179,9 @@ ExportCounts writeLines(SqliteConnection& db, ExchangeWriter& w, const QString& 
             for (int i = 0; i < n; ++i) {
                 const QString& name = names[i];
                 if (st.isNull(i)) {
-                    // A text has no "0" to stand for nothing: its Null goes empty and comes back Null.
-                    const bool text =
-                        ExchangeKindOf(name, declared.value(name.toLower())) == ExchangeKind::Text;
-                    v.raw(text || keepsNull(name) ? "" : "0");
+                    // A Null goes as an empty field: the check below refuses it where the column's
+                    // rule does, and the import keeps it Null (or reads it 0) by the same rule.
+                    v.raw("");
                 } else if (name.compare("TrainsSame", Qt::CaseInsensitive) == 0 ||
                            name.compare("SystemData", Qt::CaseInsensitive) == 0) {
                     v.raw(st.real(i) != 0 ? "TRUE" : "FALSE");

@@ -305,10 +305,8 @@ ExchangeWholeRange ExchangeWholeRangeOf(const QString& column) {
 }
 
 QString ExchangeRangeRefusal(const QString& column, const ExchangeWholeRange& range, double value) {
-    if (range.any() ||
-        (value == std::trunc(value) && value >= double(range.least) && value <= double(range.most)))
-        return {};
-    return Refusal::outOfRange(column, QString::number(value, 'g', 15), range).text.chopped(1);
+    if (const std::optional<Refusal> r = schema::Check(range, value, column)) return r->text.chopped(1);
+    return {};
 }
 
 void AppendExchangeNumber(QByteArray& out, double value, char decimal) {
@@ -566,16 +564,11 @@ QString ExchangeProjectLineRefusal(const ExchangeColumns& cols, const std::vecto
         return QStringLiteral("line 3 holds no ProjectID");
     if (id.text != id.text.trimmed())
         return "line 3: the ProjectID \"" + QString::fromUtf8(id.text) + "\" has blanks before or after it";
-    if (train.type != ExchangeValue::Number || train.number != std::trunc(train.number))
+    if (train.type != ExchangeValue::Number)
         return QStringLiteral("line 3 holds no TrainNumber that is a whole number");
-    constexpr schema::WholeRange trains = schema::ProjectInfoColumn("TrainNumber").range;
-    if (train.number < double(trains.least) || train.number > double(trains.most)) {
-        QString why =
-            Refusal::outOfRange("line 3: the TrainNumber", QString::number(train.number, 'g', 15), trains)
-                .text;
-        why.chop(1); // the caller ends the sentence
-        return why;
-    }
+    if (const std::optional<Refusal> r = schema::Check(schema::ProjectInfoColumn("TrainNumber").range,
+                                                       train.number, "line 3: the TrainNumber"))
+        return r->text.chopped(1); // the caller ends the sentence
     if (cols.datePos >= 0 && values[size_t(cols.datePos)].type == ExchangeValue::Null)
         return "line 3 holds no " + cols.names[cols.datePos];
     for (const QString& need : required) {

@@ -96,8 +96,8 @@ const QStringList& optionalProjectColumns() {
 }
 
 // Why the project row cannot be migrated, in the sentence every road says; empty when it can:
-// a column the project record cannot do without holds Null (or the row lacks it), or the bank
-// count is not one the normalization works with.
+// a column the project record cannot do without holds Null (or the row lacks it), or a count
+// is not a whole number its column's range holds.
 QString projectRefusal(const DbRow& row) {
     const QString where = [&] {
         const auto text = [&](const char* c) {
@@ -107,23 +107,12 @@ QString projectRefusal(const DbRow& row) {
         };
         return " of project " + text("ProjectID") + " train " + text("TrainNumber");
     }();
+    // A column the row lacks holds nothing.
     for (const schema::Column& c : schema::ProjectInfo.columns) {
-        if (c.null != schema::NullRule::Refused) continue;
         const QString name = QString::fromLatin1(c.name);
-        if (!row.hasField(name) || conv::isNull(row.value(name)))
-            return Refusal::missing("Column " + name + where).text;
-    }
-    // Every whole-number range the description gives: the bank count, the train number.
-    for (const schema::Column& c : schema::ProjectInfo.columns) {
-        if (c.range.any()) continue;
-        const QString name = QString::fromLatin1(c.name);
-        const QVariant v = row.value(name);
-        bool number = false;
-        const double x = v.toDouble(&number);
-        const QString column = "Column " + name + where;
-        if (!number) return Refusal::notANumber(column, v.toString()).text;
-        if (x != std::floor(x) || std::fabs(x) > 1e15 || !c.range.holds((long long)x))
-            return Refusal::outOfRange(column, v.toString(), c.range).text;
+        if (const std::optional<Refusal> r =
+                schema::Check(c, row.hasField(name) ? row.value(name) : QVariant(), "Column " + name + where))
+            return r->text;
     }
     return {};
 }
@@ -136,7 +125,9 @@ const char* const ScadaImportColumns[] = {"ProjectID", "TrainNumber", "FieldValu
 const QStringList& userDefinedColumns() {
     static const QStringList names = [] {
         QStringList out{QStringLiteral("ProjectID")};
-        out << schema::Names(schema::Data, [](const schema::Column& c) { return c.optional; });
+        out << schema::Names(schema::Data, [](const schema::Column& c) {
+            return c.type == schema::SqlType::Real && c.null == schema::NullRule::Kept;
+        });
         for (const char* units : {"UnitsTRaw", "UnitsTFeed", "UnitsSDIRaw", "UnitsSDIFeed", "UnitsORP"})
             out << QLatin1String(units);
         return out;

@@ -449,15 +449,9 @@ QString RulebookRefusal(const schema::Table& table, const RecordSet& r) {
         const schema::Column* c = schema::Find(table, name);
         if (!c) continue;
         const QVariant v = r.value(name);
-        if (conv::isNull(v)) {
-            if (c->null == schema::NullRule::Refused) return Refusal::missing(name).text;
-            continue;
-        }
-        if (c->range.any()) continue;
-        bool number = false;
-        const double d = v.toDouble(&number);
-        if (!number || d != std::trunc(d) || d < double(c->range.least) || d > double(c->range.most))
-            return Refusal::outOfRange(name, RecordSet::textOf(v), c->range).text;
+        if (const std::optional<Refusal> refused =
+                schema::Check(*c, v, name, conv::isNull(v) ? QString() : RecordSet::textOf(v)))
+            return refused->text;
     }
     return {};
 }
@@ -467,14 +461,10 @@ QString ReadingKeyRefusal(Database& db, qint64 id, const QVariant& projectId, co
     const QString project = conv::isNull(projectId) ? QString() : projectId.toString();
     if (project.trimmed().isEmpty())
         return QStringLiteral("A reading is kept under a project ID: it may not be empty.");
-    constexpr schema::WholeRange trains = schema::DataColumn("TrainNumber").range;
-    bool whole = false;
-    const double number = conv::isNull(train) ? 0 : train.toDouble(&whole);
-    if (!whole || number < double(trains.least) || number > double(trains.most) ||
-        number != std::floor(number))
-        return Refusal::outOfRange("TrainNumber", conv::isNull(train) ? QString() : train.toString(), trains)
-            .text;
-    const qint64 n = qint64(number);
+    if (const std::optional<Refusal> r =
+            schema::Check(schema::DataColumn("TrainNumber"), train, "TrainNumber"))
+        return r->text;
+    const qint64 n = qint64(train.toDouble());
     if (db.scalar("SELECT count(*) FROM ProjectInfo WHERE ProjectID = ? AND TrainNumber = ?", {project, n})
             .toInt() == 0)
         return "There is no project " + project + " train " + QString::number(n) +

@@ -12,6 +12,7 @@
 #include "core/dbversion.h"
 #include "core/mlstring.h"
 #include "core/program.h"
+#include "core/refusal.h"
 #include "normalization/calculate.h"
 #include "platform/sqlite.h"
 
@@ -320,6 +321,14 @@ QString FailedText(qint64 failed, const QString& firstCause) {
            " could not be calculated (the first: " + firstCause + ") and keep no results";
 }
 
+QString LeftAsTheyAreText(const QStringList& refused) {
+    if (refused.isEmpty()) return {};
+    return "; " + QString::number(refused.size()) +
+           (refused.size() == 1 ? " project train was not recalculated and keeps its values: "
+                                : " project trains were not recalculated and keep their values: ") +
+           refused.join(' ').chopped(1);
+}
+
 namespace {
 
 // One project row of the whole-database run: its reference state, loaded once, and what
@@ -350,7 +359,8 @@ RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress, c
     auto summary = [&] {
         return "Updated " + QString::number(sum.projects) +
                (sum.projects == 1 ? " project with total " : " projects with total ") +
-               QString::number(total) + " records" + FailedText(sum.failed, sum.firstFailure) + ".";
+               QString::number(total) + " records" + FailedText(sum.failed, sum.firstFailure) +
+               LeftAsTheyAreText(sum.refused) + ".";
     };
     auto finish = [&](bool writeVersion, const QString& failure) {
         menus(true);
@@ -395,6 +405,12 @@ RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress, c
             while (q.step())
                 rows.emplace_back(q.row(), idColumn >= 0 ? q.bytes(idColumn) : QByteArray());
             for (const auto& [row, storedId] : rows) {
+                // A train whose row a column's rule refuses is named and its readings left as
+                // they are; any other row that cannot be loaded ends the run below.
+                if (const std::optional<Refusal> r = ProjectRowRefusal(row)) {
+                    sum.refused << r->text;
+                    continue;
+                }
                 ProjectInfoRecord cp;
                 try {
                     LoadProjectRecord(cp, row);
@@ -543,7 +559,7 @@ RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress, c
         }
         finish(!stopped, {});
         // Readings left without results are said once the run is over, not only on the panel.
-        if (!stopped && sum.failed > 0) p.prompts.message(summary(), Buttons::OK);
+        if (!stopped && (sum.failed > 0 || !sum.refused.isEmpty())) p.prompts.message(summary(), Buttons::OK);
     } catch (const RunError& e) {
         QString text = "Error #" + QString::number(e.number()) + " " + e.description();
         if (counted && dynamic_cast<const DbFailure*>(&e)) text += ". " + stoppedPartWay(committed, readings);

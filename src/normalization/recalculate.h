@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include "core/projectrecord.h"
@@ -45,6 +46,10 @@ void RecalculateAllProjects(Program& p, RunProgress& progress, const RecalcOptio
 // nothing when none failed.
 QString FailedText(qint64 failed, const QString& firstCause);
 
+// "; <n> project trains were not recalculated and keep their values: <refusals>", or nothing
+// when every project row could be used.
+QString LeftAsTheyAreText(const QStringList& refused);
+
 // Counts of the last whole-database run, for the bulk tools.
 struct RecalcSummary {
     int projects = 0;
@@ -52,6 +57,7 @@ struct RecalcSummary {
     qint64 normalized = 0; // of them, those whose calculated columns were stored
     qint64 failed = 0;     // of them, those that could not be calculated (their results emptied)
     QString firstFailure;  // the cause of the first of them
+    QStringList refused;   // project rows a rule refuses, each named: their readings are left as they are
     bool stopped = false;
 };
 RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress,

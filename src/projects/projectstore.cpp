@@ -225,12 +225,11 @@ bool ReadProjectTrain(Program& p, const QString& projectId, qint16 train, FormPr
 bool InsertProjectTrains(Program& p, FormProjectRecord& rec) {
     const int first = rec.TrainNumber;
     const int last = first + std::max<int>(rec.NumTrains, 1) - 1;
-    if (!schema::TrainNumbers.holds(last)) {
-        p.prompts.message(Refusal::outOfRange("The last train number of the new project (" +
-                                                  TrainNumberCaption() + " plus " + NumTrainsCaption() +
-                                                  " less 1)",
-                                              QString::number(last), schema::TrainNumbers)
-                              .text);
+    if (const std::optional<Refusal> r =
+            schema::Check(schema::ProjectInfoColumn("TrainNumber"), last,
+                          "The last train number of the new project (" + TrainNumberCaption() + " plus " +
+                              NumTrainsCaption() + " less 1)")) {
+        p.prompts.message(r->text);
         return false;
     }
     Database db = Database::open(p.ProjectDatabasePath);

@@ -94,8 +94,8 @@ QString ElapsedTimeCaption() {
     return QStringLiteral("Hours Elapsed Time");
 }
 
-std::optional<int> CountBoxValue(const QString& text, int least) {
-    return ReadWholeNumberText(text, least, MaxCount);
+std::optional<int> CountBoxValue(const QString& text, schema::WholeRange range) {
+    return ReadWholeNumberText(text, int(range.least), int(range.most));
 }
 
 QString TrainBoxText(const QString& text) {

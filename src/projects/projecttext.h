@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/datatables.h"
 #include "projects/projectboxes.h"
 
 namespace hv {
@@ -28,11 +29,11 @@ QString DataBoxCaption(int i);
 QString GridBoxCaption(int index);
 QString ElapsedTimeCaption();
 
-// The largest count a train's row holds (16-bit counts).
-inline constexpr int MaxCount = 32767;
-// A count box's number: a whole number from least to MaxCount; nullopt for anything else,
-// which the checks refuse naming the box.
-std::optional<int> CountBoxValue(const QString& text, int least = 0);
+// The largest count a train's row holds: the description's range of the grid's counts.
+inline constexpr int MaxCount = int(schema::Counts.most);
+// A count box's number: a whole number its column's range holds, by default the grid's counts;
+// nullopt for anything else, which the checks refuse naming the box.
+std::optional<int> CountBoxValue(const QString& text, schema::WholeRange range = schema::Counts);
 // A train box as leaving it leaves it: empty, or a whole number below 1, becomes "1"; other
 // text stays for the checks to name.
 QString TrainBoxText(const QString& text);

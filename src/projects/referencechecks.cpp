@@ -109,17 +109,17 @@ struct Checker {
         const FocusTarget focus = FocusTarget::field(index < 200 ? index + 300 : index);
         if (text.trimmed().isEmpty()) return fail(GetMlString(1200, EmptyBoxMessage), focus);
         if (CountBoxValue(text)) return true;
-        return fail(NotAWholeNumberText(GridBoxCaption(index), text, 0, MaxCount), focus);
+        return fail(Refusal::outOfRange(GridBoxCaption(index), text, schema::Counts).text, focus);
     }
     bool trains() {
-        if (!CountBoxValue(b.txtNumTrains, 1))
-            return fail(NotAWholeNumberText(NumTrainsCaption(), b.txtNumTrains, 1, MaxCount),
+        constexpr schema::WholeRange count = schema::ProjectInfoColumn("NumTrains").range;
+        if (!CountBoxValue(b.txtNumTrains, count))
+            return fail(Refusal::outOfRange(NumTrainsCaption(), b.txtNumTrains, count).text,
                         {FocusTarget::NumTrains, 0});
-        const std::optional<int> train = CountBoxValue(b.txtTrainNumber, int(schema::TrainNumbers.least));
-        if (!train || !schema::TrainNumbers.holds(*train))
-            return fail(
-                Refusal::outOfRange(TrainNumberCaption(), b.txtTrainNumber, schema::TrainNumbers).text,
-                {FocusTarget::TrainNumber, 0});
+        constexpr schema::WholeRange trains = schema::ProjectInfoColumn("TrainNumber").range;
+        if (!CountBoxValue(b.txtTrainNumber, trains))
+            return fail(Refusal::outOfRange(TrainNumberCaption(), b.txtTrainNumber, trains).text,
+                        {FocusTarget::TrainNumber, 0});
         return true;
     }
     bool elapsedTime() {

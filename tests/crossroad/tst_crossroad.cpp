@@ -14,6 +14,7 @@
 #include "maintenance/migration.h"
 #include "maintenance/recordeditor.h"
 #include "normalization/readingorder.h"
+#include "normalization/recalculate.h"
 #include "spreadsheet/importrun.h"
 #include "spreadsheet/sheetcells.h"
 #include "support/plant.h"
@@ -318,12 +319,79 @@ struct ProjectCase {
 };
 
 QVariant projectValue(const QString& text) {
-    return text.isEmpty() ? QVariant() : QVariant(text.toLongLong());
+    if (text.isEmpty()) return {};
+    return text.contains('.') ? QVariant(text.toDouble()) : QVariant(text.toLongLong());
 }
+
+// What a road said of the case's train (nothing: took it), whether the good train went through,
+// and the case's value (the recalculation: its reading's result) afterwards.
+struct ProjectOutcome {
+    ProjectOutcome(const QString& s = {}, bool good = true, const QVariant& k = {})
+        : said(s), goodDone(good), kept(k) {}
+    QString said;
+    bool goodDone;
+    QVariant kept;
+};
 
 struct ProjectRoads {
     test::TestEnv env;
     Program& p() { return env.prog(); }
+
+    // The plant's train P1 and the case's train P2, each with a reading.
+    void twoTrains(const ProjectCase& c) {
+        test::makeReferencePlant(p(), 1);
+        test::insertProjectInfo(p().ProjectDatabasePath, 1,
+                                {{"ProjectID", "P2"}, {c.column, projectValue(c.text)}});
+        const QVariant trains[] = {1, c.column == "TrainNumber" ? projectValue(c.text) : QVariant(1)};
+        for (int k : {0, 1})
+            test::insertReading(
+                p().ProjectDatabasePath, 1,
+                {{"ProjectID", k ? "P2" : "P1"}, {"TrainNumber", trains[k]}, {"NormalizedPermFlow", -1.0}});
+    }
+    QVariant calculated(const char* id) {
+        return Database::open(p().ProjectDatabasePath)
+            .scalar("SELECT NormalizedPermFlow FROM Data WHERE ProjectID = ?", {id});
+    }
+
+    // Start-up's warning of the trains it cannot use; a Null is named by the record's load.
+    ProjectOutcome startUp(const ProjectCase& c) {
+        twoTrains(c);
+        return {UnusableTrainsText(p().ProjectDatabasePath)};
+    }
+
+    // The menu's whole-database recalculation: the case's train keeps its reading's values.
+    ProjectOutcome recalculation(const ProjectCase& c) {
+        twoTrains(c);
+        env.prompts.onMessage("", Answer::OK);
+        const RecalcSummary sum = RecalculateAllProjectsCounted(p(), NoProgress());
+        return {sum.refused.join('\n'), calculated("P1").toDouble() > 0, calculated("P2")};
+    }
+
+    // The export of the case's train, and its file imported into a database without it.
+    ProjectOutcome exportAndImport(const ProjectCase& c) {
+        twoTrains(c);
+        const qint16 train = c.column == "TrainNumber" ? qint16(c.text.toInt()) : 1;
+        test::setVersion(p(), 1, 3, 38);
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        {
+            SqliteConnection db(p().ProjectDatabasePath);
+            const ExportCounts counts = WriteExchangeFile(p(), db, file, "P2", train, ExportRange(), ';');
+            if (!counts.refusal.isEmpty()) return {counts.refusal};
+        }
+        Database db = Database::open(p().ProjectDatabasePath);
+        db.exec("DELETE FROM ProjectInfo WHERE ProjectID = 'P2'");
+        db.exec("DELETE FROM Data WHERE ProjectID = 'P2'");
+        const QString path = test::writeBytes(env, "exported.txt", file.data());
+        ImportChoice choice;
+        env.prompts.onMessage("", Answer::OK);
+        if (ChooseImportFile(p(), path, choice) == ChoiceOutcome::Refused)
+            return {env.prompts.shown().join('\n')};
+        RunImport(p(), choice, test::allDates());
+        const DbRows rows = db.select("SELECT * FROM ProjectInfo WHERE ProjectID = 'P2'");
+        if (rows.isEmpty()) return {"not imported: " + env.prompts.shown().join('\n')};
+        return {{}, true, rows.first().value(c.column)};
+    }
 
     // Line 3 of an exchange file of project P2 holding the case's value.
     QString exchange(const ProjectCase& c) {
@@ -412,6 +480,7 @@ private slots:
         QTest::newRow("fraction of a second stored") << "en_GB" << 1 << -1 << "" << d << "2020-01-05 08:00:00.000" << "" << "" << A << null;
         QTest::newRow("T spelling stored") << "en_GB" << 1 << -1 << "" << d << "2020-01-05T08:00:00" << "" << "" << A << null;
         QTest::newRow("two banks, bank balance") << "en_GB" << 2 << -1 << "" << d << "" << "" << "PermFlow_1" << S << QVariant("typed");
+        // Dates in other spellings (blanks or a line end around one, "/" separators).
         QTest::newRow("a CR after the stored date") << "en_GB" << 1 << -1 << "" << d << "2020-01-05 08:00:00\r" << "" << "" << A << null;
         QTest::newRow("a stored date the rule cannot read") << "en_GB" << 1 << -1 << "" << d << "05/01/2020 08:00" << "" << "" << R << QVariant("holds \"05/01/2020 08:00\", which is not a date.");
         // clang-format on
@@ -459,51 +528,60 @@ private slots:
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join('\n')));
     }
 
-    // A project row with a value outside its column's rule: each road that takes project rows
-    // names the column, the value and the rule in one sentence, and (the migration) carries on
-    // with the good train.
+    // A project row sent down every road that takes one. `kind` is the check's rule (-1: none): a
+    // road refuses with its sentence and the column, else keeps the value; the good train goes on.
     void projectRoads_data() {
         QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("said");
-        QTest::newRow("four banks") << "NumBanks"
-                                    << "4"
-                                    << "holds \"4\", which is not a whole number from 1 to 3.";
-        QTest::newRow("no banks") << "NumBanks"
-                                  << "0"
-                                  << "holds \"0\", which is not a whole number from 1 to 3.";
-        QTest::newRow("train 0") << "TrainNumber"
-                                 << "0"
-                                 << "holds \"0\", which is not a whole number from 1 to 32767.";
-        QTest::newRow("Null back pressure") << "PermBackPress"
-                                            << ""
-                                            << "holds no value, and one is needed.";
-        QTest::newRow("Null bank count") << "NumBanks"
-                                         << ""
-                                         << "holds no value, and one is needed.";
+        QTest::addColumn<QString>("text"); // "" for Null
+        QTest::addColumn<int>("kind");
+        const int range = int(Refusal::Rule::OutOfRange), missing = int(Refusal::Rule::Missing), none = -1;
+        // clang-format off
+        QTest::newRow("four banks") << "NumBanks" << "4" << range;
+        QTest::newRow("no banks") << "NumBanks" << "0" << range;
+        QTest::newRow("train 0") << "TrainNumber" << "0" << range;
+        QTest::newRow("Null back pressure") << "PermBackPress" << "" << missing;
+        QTest::newRow("Null bank count") << "NumBanks" << "" << missing;
+        QTest::newRow("Null feed temperature") << "FeedTemp" << "" << missing;
+        QTest::newRow("7.5 elements") << "NumElementsBank" << "7.5" << range;
+        QTest::newRow("-3 vessels") << "numVessels" << "-3" << range;
+        QTest::newRow("no trains") << "NumTrains" << "0" << range;
+        QTest::newRow("32768 elements per vessel") << "ElementsPerVessel_1" << "32768" << range;
+        QTest::newRow("Null kept") << "TrainsSame" << "" << none;
+        QTest::newRow("Null read as 0") << "numVessels_1" << "" << none;
+        // clang-format on
     }
     void projectRoads() {
         QFETCH(QString, column);
         QFETCH(QString, text);
-        QFETCH(QString, said);
+        QFETCH(int, kind);
+        const std::optional<Refusal> rule =
+            schema::Check(*schema::Find(schema::ProjectInfo, column), projectValue(text), QString());
+        QCOMPARE(rule ? int(rule->rule) : -1, kind);
+        // The sentence of the rule, without the road's place and the sentence's end.
+        const QString sentence = rule ? rule->text.trimmed().chopped(1) : QString();
         QStringList differ;
-        {
-            ProjectRoads r;
-            const QString got = r.exchange({column, text});
-            if (!got.contains(said) || !got.contains(column)) differ << "exchange file: " + got;
-        }
-        {
-            ProjectRoads r;
-            bool goodCopied = false;
-            const QString got = r.migration({column, text}, goodCopied);
-            if (!got.contains(said) || !got.contains(column) || !goodCopied)
-                differ << QString("migration (good train copied: %1): ").arg(goodCopied) + got;
-        }
-        {
-            ProjectRoads r;
-            const QString got = r.recordEditor({column, text});
-            if (!got.contains(said) || !got.contains(column)) differ << "record editor: " + got;
-        }
+        const auto compare = [&](const char* road, const ProjectOutcome& o, bool ownWords = false) {
+            const bool said =
+                rule ? o.said.contains(column) && (ownWords || o.said.contains(sentence)) : o.said.isEmpty();
+            if (!said || !o.goodDone)
+                differ << QString("%1 (good train done: %2): %3").arg(road).arg(o.goodDone).arg(o.said);
+            return said && o.goodDone;
+        };
+        bool goodCopied = false;
+        const QString migrated = ProjectRoads().migration({column, text}, goodCopied);
+        const QString edited = ProjectRoads().recordEditor({column, text});
+        compare("exchange import", {ProjectRoads().exchange({column, text}).remove("accepted")});
+        compare("migration", {migrated, goodCopied});
+        compare("record editor", {edited == "stored" ? QString() : edited});
+        // Start-up names the train in its own words; a Null is named by the record's load.
+        if (kind != int(Refusal::Rule::Missing))
+            compare("start-up", ProjectRoads().startUp({column, text}), true);
+        const ProjectOutcome recalculated = ProjectRoads().recalculation({column, text});
+        if (compare("recalculation", recalculated) && rule && recalculated.kept.toDouble() != -1.0)
+            differ << "recalculation: the refused train's values changed to " + recalculated.kept.toString();
+        const ProjectOutcome exported = ProjectRoads().exportAndImport({column, text});
+        if (compare("exchange export", exported) && !rule && !conv::isNull(exported.kept))
+            differ << "exchange export: the Null came back as " + exported.kept.toString();
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join('\n')));
     }
 

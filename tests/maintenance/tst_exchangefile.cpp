@@ -248,7 +248,7 @@ private slots:
         makeBlankDatabase(p.ProjectDatabasePath);
         insertProjectInfo(
             p.ProjectDatabasePath, 3,
-            {{"CapacityM3D", QVariant()}, {"TrainsSame", -1}, {"DateReference", "2009-03-05 14:07:09"}});
+            {{"DefaultUnits", QVariant()}, {"TrainsSame", -1}, {"DateReference", "2009-03-05 14:07:09"}});
         insertRow(p.ProjectDatabasePath, "UserDefined",
                   {{"ProjectID", "P1"}, {"TurbidityRaw", QVariant()}, {"ORP", "Redox"}});
         insertReading(p.ProjectDatabasePath, 3, {{"ORP", QVariant()}, {"SpecFlux_2", QVariant()}});
@@ -256,7 +256,7 @@ private slots:
         const QStringList lines = exportLines(p, "P1", 1, {});
         const QStringList values = lines[2].split(';');
         auto project = [&](const QString& c) { return values[ExchangeProjectColumns().indexOf(c)]; };
-        QCOMPARE(project("CapacityM3D"), "0");
+        QCOMPARE(project("DefaultUnits"), "");
         QCOMPARE(project("TrainsSame"), "TRUE");
         QCOMPARE(project("SystemData"), "TRUE");
         QCOMPARE(project("DateReference"), "2009-03-05 14:07:09");

@@ -45,7 +45,7 @@ class TestCurrentProject : public QObject {
     Q_OBJECT
 private slots:
     void loadsTheRow() {
-        Loaded t({{"ProjectID", "Plant 'A'"}, {"TrainNumber", 2}, {"NumElementsBank_3", 40000}});
+        Loaded t({{"ProjectID", "Plant 'A'"}, {"TrainNumber", 2}, {"NumElementsBank_3", 32767}});
         ProjectInfoRecord& r = t.env.prog().CurrentProject;
         r.TrainsSame = true;
         r.Description = "kept";
@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(r.FeedTemp, 20.0);
         QCOMPARE(r.PermFlow_3, 8.0);
         QCOMPARE(r.ConcPressure_2, 11.2);
-        QCOMPARE(r.NumElementsBank_3, 40000); // a Long, unlike the other counts
+        QCOMPARE(r.NumElementsBank_3, 32767); // a Long, unlike the other counts
         QCOMPARE(r.ElementType_3, qint16(2));
         // Not read from the row.
         QVERIFY(r.TrainsSame);
@@ -69,18 +69,19 @@ private slots:
     }
 
     void wholeNumbersRoundHalfToEven() {
-        Loaded t({{"NumElementsBank", 24.5},
-                  {"NumElementsBank_1", 25.5},
-                  {"ElementType", 1.5},
-                  {"Systemdata", 0}});
+        Loaded t({{"ElementType_1", 24.5}, {"unitFlow", 25.5}, {"ElementType", 1.5}, {"Systemdata", 0}});
         QCOMPARE(t.load(), 0L);
         const ProjectInfoRecord& r = t.env.prog().CurrentProject;
-        QCOMPARE(r.NumElementsBank, qint16(24));
-        QCOMPARE(r.NumElementsBank_1, qint16(26));
+        QCOMPARE(r.ElementType_1, qint16(24));
+        QCOMPARE(r.unitFlow, qint16(26));
         QCOMPARE(r.ElementType, qint16(2));
         QVERIFY(!r.SystemData);
-        Loaded big({{"NumElementsBank_2", 40000}});
-        QCOMPARE(big.load(), 6L);
+        // A count is a whole number its column's range holds, whatever its field's width.
+        for (const QVariantMap& count : {QVariantMap{{"NumElementsBank_2", 40000}},
+                                         {{"NumElementsBank_3", 40000}},
+                                         {{"NumElementsBank", 24.5}},
+                                         {{"NumTrains", 0}}})
+            QCOMPARE(Loaded(count).load(), 6L);
     }
 
     void bankThreeAndVesselNullsLoadAsZero() {

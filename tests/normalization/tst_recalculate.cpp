@@ -520,10 +520,10 @@ private slots:
     void unexpectedFailureEndsTheRunCleanly() {
         Db t;
         t.project("P1", 1);
-        t.project("P2", 1, {{"FeedTemp", QVariant()}});
+        t.project("P2", 1, {{"FeedTemp", "warm"}});
         const QList<qint64> a = t.readings("P1", 1, 2);
         t.p().CurrentProject.ProjectID = "Mine";
-        t.env.prompts.onMessage("Error #94 Invalid use of Null", Buttons::OK, "Hevrin", Answer::OK);
+        t.env.prompts.onMessage("Error #13 Type mismatch", Buttons::OK, "Hevrin", Answer::OK);
         const int before = t.versionRows();
         t.recalculateAll();
         QCOMPARE(t.env.prompts.verify(), QString());

@@ -1,6 +1,7 @@
 #include "graphs/ui/frmgraphs.h"
 
 #include "core/datatables.h"
+#include "core/refusal.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -564,9 +565,8 @@ void frmGraphs::cbProject_Click() {
 }
 
 void frmGraphs::cboTrain_Click() {
-    bool ok = false;
-    const int t = cboTrain->currentText().trimmed().toInt(&ok);
-    if (ok && schema::TrainNumbers.holds(t)) GraphTrain = qint16(t);
+    const QVariant train = cboTrain->currentText().trimmed();
+    if (!schema::Check(schema::DataColumn("TrainNumber"), train, {})) GraphTrain = qint16(train.toDouble());
 }
 
 void frmGraphs::cboSeries_Click(int k) {

@@ -1065,7 +1065,7 @@ ProjectTrainKey frmProject::listedTrain() const {
         i = cbProject->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (i >= 0 && cbProject->itemData(i, ProjectIdRole).isValid())
         return ProjectTrainOf(cbProject->itemData(i, ProjectIdRole), cbProject->itemData(i, TrainNumberRole));
-    return {text, qint16(CountBoxValue(txtTrainNumber->text(), 1).value_or(0))};
+    return {text, qint16(CountBoxValue(txtTrainNumber->text(), schema::TrainNumbers).value_or(0))};
 }
 
 void frmProject::GetRSData() {
