@@ -133,10 +133,9 @@ std::optional<QDateTime> OldestReading(Program& p, const QString& project) {
         const DbRow& r = next.first();
         after = r.value("TrainNumber");
         if (r.isNull("first")) continue;
-        const std::optional<qint64> ofTrain =
-            !schema::Check(schema::DataColumn("TrainNumber"), after, {})
-                ? trainExtreme(db, project, qint16(after.toDouble()), true)
-                : ReadingDateKey(r.toText("first"));
+        const std::optional<qint64> ofTrain = !schema::Check(schema::DataColumn("TrainNumber"), after, {})
+                                                  ? trainExtreme(db, project, qint16(after.toDouble()), true)
+                                                  : ReadingDateKey(r.toText("first"));
         const QDateTime first = ofTrain ? DateTimeOfKey(*ofTrain) : QDateTime();
         if (first.isValid() && (!oldest || first < *oldest)) oldest = first;
     }
