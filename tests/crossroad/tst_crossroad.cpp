@@ -9,6 +9,7 @@
 #include "core/dbversion.h"
 #include "core/refusal.h"
 #include "core/typedinput.h"
+#include "graphs/graphmanager.h"
 #include "maintenance/dataview.h"
 #include "maintenance/exchangetestsupport.h"
 #include "maintenance/migration.h"
@@ -652,6 +653,15 @@ private slots:
         for (const qint64 id : NewestReadingIds(db, "P1", 1, 2))
             newest.prepend(storedForm(db.scalar("SELECT TheDate FROM Data WHERE ID = ?", {id})));
         if (newest != byInstant.mid(1)) differ << "data entry's newest: " + newest.join(", ");
+        // The graph window's All Dates: the oldest instant to a day past the newest.
+        const RecordedPeriod period = GetStartDate(p, "P1", 1);
+        const QStringList ends{
+            StoredDateText(ReadingDateKey(period.start.toString(Qt::ISODate)).value_or(0)),
+            StoredDateText(ReadingDateKey(period.end.addDays(-1).toString(Qt::ISODate)).value_or(0))};
+        if (ends != QStringList{byInstant.first(), byInstant.last()})
+            differ << "graph window: " + ends.join(" to ");
+        if (const auto oldest = OldestReading(p, "P1"); !oldest || *oldest != period.start)
+            differ << "graph window's oldest of the project";
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join('\n')));
     }
 };
