@@ -105,6 +105,19 @@ private slots:
                                                   << "36"
                                                   << ""
                                                   << "240" << shown("2020-01-03 12:00") + "|60.00";
+        // Three banks are entered bank by bank, whatever the data-entry option holds.
+        QTest::newRow("three banks, system data on") << 3 << true << QStringList{flow() + " Bank1",
+                                                                                 flow() + " System",
+                                                                                 press(),
+                                                                                 press(),
+                                                                                 us,
+                                                                                 flow() + " Bank2",
+                                                                                 press()}
+                                                     << "33"
+                                                     << "30"
+                                                     << "36"
+                                                     << ""
+                                                     << "" << shown("2020-01-03 10:00") + "|58.00";
     }
     void rowsAndHistory() {
         QFETCH(int, banks);
@@ -175,23 +188,27 @@ private slots:
             QTest::addRow("one bank, %s", locale) << locale << 1 << true;
             QTest::addRow("two banks as bank values, %s", locale) << locale << 2 << false;
             QTest::addRow("three banks, %s", locale) << locale << 3 << false;
+            QTest::addRow("three banks, system data on, %s", locale) << locale << 3 << true;
         }
+        QTest::addRow("reference past the decimals typed values keep") << "sv_SE" << 1 << true;
     }
     void firstUseSave() {
         QFETCH(QString, locale);
         QFETCH(int, banks);
         QFETCH(bool, systemData);
-        Plant pl(banks, {{"Systemdata", systemData ? -1 : 0}}, QLocale(locale));
+        const QVariantMap project = {{"Systemdata", systemData ? -1 : 0}, {"FeeduS", 1500.25}};
+        Plant pl(banks, project, QLocale(locale));
         frmData* w = pl.open();
         QVERIFY(w);
         QCOMPARE(pl.problems(), QString());
         QCOMPARE(pl.dataRows(), 1);
-        const QVariantMap ref = test::projectInfoRow(banks);
+        const QVariantMap ref = test::projectInfoRow(banks, project);
         const DbRow row = pl.newest();
         QCOMPARE(row.toText("TheDate"), QString("2020-01-01 00:00:00"));
-        for (const char* c : {"PermFlow", "ConcFlow", "FeedPressure", "FeeduS", "PermFlow_2", "Permflow_3"})
+        // The reading is the reference state: it holds the reference as the reference does.
+        for (const char* c :
+             {"PermFlow", "ConcFlow", "FeedPressure", "FeeduS", "PermuS", "PermFlow_2", "Permflow_3"})
             QVERIFY2(qAbs(row.toDouble(c) - ref.value(c).toDouble()) < 1e-9, c);
-        QCOMPARE(row.toDouble("PermuS"), std::round(ref.value("PermuS").toDouble() * 1000) / 1000);
         QCOMPARE(row.toDouble("pH"), 7.2);
         QVERIFY(row.isNull("TurbidityFeed")); // an optional item the reference has no value for
         QVERIFY(row.toDouble("NormalizedPermFlow") > 0);
@@ -343,6 +360,32 @@ private slots:
         QCOMPARE(w->panel(4)->text(), QString("Waiting for Manual Data Input"));
     }
 
+    // After a save Earlier-1 shows the reading as stored, in the computer's form, not as typed.
+    void historyShowsStored_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed"); // blanks: the locale's group separator
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Swedish, rounded") << "sv_SE"
+                                          << "1 250,75"
+                                          << "1250,8";
+        QTest::newRow("C, rounded") << "C"
+                                    << "1250.75"
+                                    << "1250.8";
+    }
+    void historyShowsStored() {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        Plant pl(1, {}, QLocale(locale));
+        pl.reading(1, {});
+        frmData* w = pl.open();
+        QVERIFY(w);
+        test::enter(*w, item::FeeduS, typed.replace(' ', QLocale().groupSeparator()));
+        w->cmdSave->click();
+        QCOMPARE(pl.problems(), QString());
+        QCOMPARE(pl.newest().toDouble("FeeduS"), 1250.8);
+        QTEST(w->txtData[100 + item::FeeduS]->text(), "shown");
+    }
+
     // The change warning on leaving a value box.
     void changeWarning_data() {
         QTest::addColumn<QString>("typed");
@@ -375,7 +418,8 @@ private slots:
         QCOMPARE(w->txtData[item::ConcFlow]->text(), warns ? QString("100") : typed);
     }
 
-    // A zero divisor in the bank balance takes the save's error path.
+    // A bank 1 without flow is refused naming the two items it is derived from, not as a
+    // division that failed in the database.
     void bankBalanceFailureStoresNothing() {
         Plant pl(2);
         pl.reading(2, {});
@@ -383,13 +427,14 @@ private slots:
         QVERIFY(w);
         test::enter(*w, item::PermFlow, "20"); // all of it from bank 2
         const QString earlier = w->txtData[101]->text();
-        pl.env.prompts.onMessage("Error number = 11  Description: Division by zero", Buttons::OK, Title,
-                                 Answer::OK);
+        const QString refusal = "Perm Flow of Bank 1 (Perm Flow less PermFlow for Bank 2) is <=0";
+        pl.env.prompts.onMessage(refusal, Buttons::OK, Title, Answer::OK);
         w->cmdSave->click();
         QCOMPARE(pl.problems(), QString());
+        QVERIFY(pl.env.prompts.shown().last().contains("PermFlow = 20\r\nPermFlow_2 = 20"));
         QCOMPARE(pl.dataRows(), 1);
         // The panel says what failed, not that a field was empty.
-        QCOMPARE(w->panel(4)->text(), QString("SAVE FAILED! Division by zero"));
+        QVERIFY(w->panel(4)->text().startsWith(refusal));
         QCOMPARE(w->txtData[1]->text(), QString("20"));
         QCOMPARE(w->txtData[101]->text(), earlier);
         QCOMPARE(w->panel(1)->text(), QString("Num Recs: 1"));

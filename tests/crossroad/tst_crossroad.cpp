@@ -406,6 +406,10 @@ private slots:
         QTest::newRow("fraction of a second stored") << "en_GB" << 1 << -1 << "" << d << "2020-01-05 08:00:00.000" << "" << "" << A << null;
         QTest::newRow("T spelling stored") << "en_GB" << 1 << -1 << "" << d << "2020-01-05T08:00:00" << "" << "" << A << null;
         QTest::newRow("two banks, bank balance") << "en_GB" << 2 << -1 << "" << d << "" << "" << "PermFlow_1" << S << QVariant("typed");
+        QTest::newRow("two banks, system data, no bank-1 flow") << "en_GB" << 2 << int(item::PermFlow) << "20" << d << "" << "" << "" << R << QVariant("Perm Flow of Bank 1");
+        QTest::newRow("two banks, system data, bank-1 flow below 0") << "en_GB" << 2 << int(item::PermFlow) << "10" << d << "" << "" << "" << R << QVariant("Perm Flow of Bank 1");
+        QTest::newRow("two banks, system data, no bank-1 salt") << "en_GB" << 2 << int(item::PermuS) << "15" << d << "" << "" << "" << R << QVariant("Perm uSiemens of Bank 1");
+        QTest::newRow("three banks, system data on: PermFlow is bank 1's") << "en_GB" << 3 << int(item::PermFlow) << "36" << d << "" << "" << "PermFlow" << S << QVariant(60.0);
         // clang-format on
     }
     void readingRoads() {
