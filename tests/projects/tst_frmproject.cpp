@@ -1101,6 +1101,8 @@ private slots:
         QTest::newRow("pH, the value shown") << 1 << "refph" << "txtData_8" << "7" << 7.0;
         QTest::newRow("vessels, the value shown") << 2 << "numVessels_1" << "txtFields_401" << "0" << 0.0;
         QTest::newRow("bank 3 flow, the value shown") << 3 << "Permflow_3" << "txtData_22" << "0" << 0.0;
+        QTest::newRow("one bank: bank-1 flow, the system's") << 1 << "PermFlow_1" << "txtData_1" << "60" << 60.0;
+        QTest::newRow("one bank: bank-1 DP, the system's") << 1 << "DeltaPress_1" << "txtData_3" << "12" << 1.5;
         // clang-format on
     }
 
