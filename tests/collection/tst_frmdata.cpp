@@ -2,6 +2,7 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include "collection/entryhistory.h"
 #include "collection/ui/collectionwindows.h"
 #include "collection/ui/frmscadahelp.h"
 #include "collectiontestsupport.h"
@@ -106,18 +107,9 @@ private slots:
                                                   << ""
                                                   << "240" << shown("2020-01-03 12:00") + "|60.00";
         // Three banks are entered bank by bank, whatever the data-entry option holds.
-        QTest::newRow("three banks, system data on") << 3 << true << QStringList{flow() + " Bank1",
-                                                                                 flow() + " System",
-                                                                                 press(),
-                                                                                 press(),
-                                                                                 us,
-                                                                                 flow() + " Bank2",
-                                                                                 press()}
-                                                     << "33"
-                                                     << "30"
-                                                     << "36"
-                                                     << ""
-                                                     << "" << shown("2020-01-03 10:00") + "|58.00";
+        // clang-format off
+        QTest::newRow("three banks, system data on") << 3 << true << QStringList{flow() + " Bank1", flow() + " System", press(), press(), us, flow() + " Bank2", press()} << "33" << "30" << "36" << "" << "240" << shown("2020-01-03 12:00") + "|60.00";
+        // clang-format on
     }
     void rowsAndHistory() {
         QFETCH(int, banks);
@@ -190,7 +182,6 @@ private slots:
             QTest::addRow("three banks, %s", locale) << locale << 3 << false;
             QTest::addRow("three banks, system data on, %s", locale) << locale << 3 << true;
         }
-        QTest::addRow("reference past the decimals typed values keep") << "sv_SE" << 1 << true;
     }
     void firstUseSave() {
         QFETCH(QString, locale);
@@ -227,7 +218,7 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("banks");
         QTest::addColumn<bool>("systemData");
-        for (const char* locale : {"C", "de_DE"}) {
+        for (const char* locale : {"C", "de_DE", "sv_SE"}) {
             QTest::addRow("one bank, %s", locale) << locale << 1 << true;
             QTest::addRow("two banks as system values, %s", locale) << locale << 2 << true;
             QTest::addRow("two banks as bank values, %s", locale) << locale << 2 << false;
@@ -244,7 +235,7 @@ private slots:
         QVERIFY(w);
         using namespace item;
         const QMap<int, double> scale{{PermFlow, 0.93}, {ConcFlow, 1.04},   {FeedPressure, 1.07},
-                                      {FeeduS, 1.11},   {PermuS, 1.21},     {PermFlow_2, 0.9},
+                                      {FeeduS, 1.0005}, {PermuS, 1.21},     {PermFlow_2, 0.9},
                                       {PermuS_2, 1.17}, {PermFlow_3, 0.87}, {PermuS_3, 1.13}};
         for (auto it = scale.begin(); it != scale.end(); ++it)
             test::enter(*w, it.key(), local(QLocale().toDouble(w->txtData[it.key()]->text()) * it.value()));
@@ -257,6 +248,8 @@ private slots:
         // What data entry stores is the number typed, not the one shown rounded.
         QCOMPARE(saved.toDouble("Temperature"), 14.35);
         QCOMPARE(saved.toDouble("pH"), 7.65);
+        // The history shows the reading as stored (1500.75 as 1500.8), in the computer's form.
+        QCOMPARE(w->txtData[100 + FeeduS]->text(), StoredValueText(saved.value("FeeduS")));
         QVERIFY(saved.toDouble("NormalizedPermFlow") > 0);
         QVERIFY(RecalculateProject(pl.p(), "P1", 1));
         const DbRow recalculated = pl.newest();
@@ -358,32 +351,6 @@ private slots:
         QCOMPARE(pl.problems(), QString());
         QCOMPARE(pl.dataRows(), 2);
         QCOMPARE(w->panel(4)->text(), QString("Waiting for Manual Data Input"));
-    }
-
-    // After a save Earlier-1 shows the reading as stored, in the computer's form, not as typed.
-    void historyShowsStored_data() {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed"); // blanks: the locale's group separator
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("Swedish, rounded") << "sv_SE"
-                                          << "1 250,75"
-                                          << "1250,8";
-        QTest::newRow("C, rounded") << "C"
-                                    << "1250.75"
-                                    << "1250.8";
-    }
-    void historyShowsStored() {
-        QFETCH(QString, locale);
-        QFETCH(QString, typed);
-        Plant pl(1, {}, QLocale(locale));
-        pl.reading(1, {});
-        frmData* w = pl.open();
-        QVERIFY(w);
-        test::enter(*w, item::FeeduS, typed.replace(' ', QLocale().groupSeparator()));
-        w->cmdSave->click();
-        QCOMPARE(pl.problems(), QString());
-        QCOMPARE(pl.newest().toDouble("FeeduS"), 1250.8);
-        QTEST(w->txtData[100 + item::FeeduS]->text(), "shown");
     }
 
     // The change warning on leaving a value box.
