@@ -85,7 +85,8 @@ QVariantMap ReferenceRow(const TrainLayout& t) {
     r["Description"] = QString("Bench plant");
     r["DefaultUnits"] = 0;
     r["CapacityM3D"] = perm * 24;
-    r["Systemdata"] = -1;
+    // Three banks are entered bank by bank, as the wizard makes them.
+    r["Systemdata"] = t.banks == 3 ? 0 : -1;
     r["unitFlow"] = t.usUnits ? Gpm : M3hr;
     r["unitTemp"] = t.usUnits ? DegF : DegC;
     r["unitPress"] = t.usUnits ? Psi : Bar;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <cmath>
 
+#include "collection/entryhistory.h"
 #include "core/datatables.h"
 #include "core/mlstring.h"
 #include "core/numbers.h"
@@ -98,8 +99,9 @@ QVariantList ReadingColumnValues(const ProjectInfoRecord& cp, const ReadingValue
     // Every road stores a note by one rule, whatever its window did to the text first.
     const QString storedNote = NoteForStorage(note);
     // In the order of ReadingColumns, the raw columns of the description.
+    const auto kept = [&](double x) { return r.asReference ? x : stored(x); };
     const auto value = [&](int k) {
-        return r.empty[size_t(k)] && ItemIsOptional(k) ? QVariant() : QVariant(stored(r[k]));
+        return r.empty[size_t(k)] && ItemIsOptional(k) ? QVariant() : QVariant(kept(r[k]));
     };
     return {
         value(PermFlow),
@@ -113,7 +115,7 @@ QVariantList ReadingColumnValues(const ProjectInfoRecord& cp, const ReadingValue
         value(pH),
         value(Temperature),
         value(PermFlow_2),
-        stored(r.PermuS_1),
+        kept(r.PermuS_1),
         value(PermuS_2),
         value(FeedPressure_2),
         value(PermBackPress_2),
@@ -123,9 +125,9 @@ QVariantList ReadingColumnValues(const ProjectInfoRecord& cp, const ReadingValue
         value(SDIFeed),
         value(SDIRaw),
         RoundedElapsedHours(r.ElapsedTimeHrs),
-        stored(r.FeedFlow),
-        stored(r.PermFlow_1),
-        stored(r.PermBackPress_1),
+        kept(r.FeedFlow),
+        kept(r.PermFlow_1),
+        kept(r.PermBackPress_1),
         qint64(cp.NumBanks),
         value(PermFlow_3),
         value(PermuS_3),
@@ -207,6 +209,39 @@ void RollOver(HistoryColumns& h, const std::array<bool, ItemCount>& keep, int da
             h.earlier1[size_t(dateRow)] = ShortDateTimeText(*d);
     h.times[2] = h.times[1];
     h.times[1] = h.times[0];
+}
+
+RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const ReadingValues& r,
+                        const std::array<int, ItemCount>& order) {
+    const QStringList columns = ReadingColumns(), fields = ItemFieldList();
+    const QVariantList values = ReadingColumnValues(cp, r, 0, QString());
+    const bool bankLevel = HasBankLevelEntry(cp);
+    const auto valueOf = [&](const QString& column) {
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (columns[c].compare(column, Qt::CaseInsensitive) == 0) return std::optional(values.at(c));
+        return std::optional<QVariant>();
+    };
+    RowTexts out;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const int i = order[k];
+        if (i < 0 || i >= ItemCount) continue;
+        if (i == item::TheDate) {
+            out[k] = ShortDateTimeText(r.TheDate);
+            continue;
+        }
+        QString column = fields[i];
+        if (bankLevel && i == item::PermFlow) column = QStringLiteral("PermFlow_1");
+        if (bankLevel && i == item::PermuS) column = QStringLiteral("PermuS_1");
+        if (const std::optional<QVariant> v = valueOf(column)) out[k] = StoredValueText(*v);
+    }
+    return out;
+}
+
+void RollOver(HistoryColumns& h, const std::array<bool, ItemCount>& keep, int dateRow,
+              const RowTexts& stored) {
+    RollOver(h, keep, dateRow);
+    for (size_t k = 0; k < size_t(ItemCount); ++k)
+        if (stored[k]) h.earlier1[k] = *stored[k];
 }
 
 QString SaveErrorText(const RunError& e) {

@@ -30,6 +30,9 @@ struct ReadingValues {
     double PermuS_1 = 0;
     double PermBackPress_1 = 0;
     double FeedFlow = 0;
+    // The reference state itself (a train's first reading, from its reference): stored as the
+    // reference holds it, not to the decimals a typed value is kept to.
+    bool asReference = false;
 
     double& operator[](int i) { return items[size_t(i)]; }
     double operator[](int i) const { return items[size_t(i)]; }
@@ -92,6 +95,16 @@ struct HistoryColumns {
 // the entry is cleared unless its row keeps its value. The date row (-1: none) shows the
 // date in the computer's short form.
 void RollOver(HistoryColumns& h, const std::array<bool, ItemCount>& keep, int dateRow);
+// Each row's text of a reading as `cp`'s train stores it (ReadingColumnValues), in the form
+// the history shows a stored reading: the date in the short form, a number in the computer's
+// form, a Null empty; PermFlow and PermuS show bank 1's columns where they stand for bank 1.
+// Rows without an item get none.
+using RowTexts = std::array<std::optional<QString>, ItemCount>;
+RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const ReadingValues& r,
+                        const std::array<int, ItemCount>& order);
+// As above, with Earlier-1 showing the reading as stored (`stored`) where a row has a text.
+void RollOver(HistoryColumns& h, const std::array<bool, ItemCount>& keep, int dateRow,
+              const RowTexts& stored);
 
 // Texts of a failed save and of a failed normalization.
 QString SaveErrorText(const RunError& e);

@@ -255,7 +255,15 @@ EntryCheck CheckReading(const ProjectInfoRecord& cp, std::array<EntryRow, ItemCo
              "Feed Pressure for Bank 2 is < End Concentrate Pressure which is not allowed for an OPERATING "
              "two-bank data point.",
              FeedPressure_2, {FeedPressure_2, ConcPressure}) ||
-        rule(two && r[PermFlow_2] <= 0, 538, "PermFlow for Bank 2" + notAllowed, PermFlow_2, {PermFlow_2});
+        rule(two && r[PermFlow_2] <= 0, 538, "PermFlow for Bank 2" + notAllowed, PermFlow_2, {PermFlow_2}) ||
+        // Entered as the system and bank 2, bank 1 is what bank 2 leaves of the system.
+        rule(two && cp.SystemData && r[PermFlow] - r[PermFlow_2] <= 0, 538,
+             "Perm Flow of Bank 1 (Perm Flow less PermFlow for Bank 2)" + notAllowed, PermFlow,
+             {PermFlow, PermFlow_2}) ||
+        rule(two && cp.SystemData && r[PermuS] * r[PermFlow] - r[PermuS_2] * r[PermFlow_2] <= 0, 534,
+             "Perm uSiemens of Bank 1 (from Perm uSiemens and Perm uSiemens for Bank 2 by their flows)" +
+                 notAllowed,
+             PermuS, {PermuS, PermuS_2});
     bool tooCold = false;
     if (!stopped) {
         if (r[Temperature] <= 32 && cp.unitTemp == 0) {

@@ -95,7 +95,7 @@ QStringList ItemFieldList() {
 }
 
 bool HasBankLevelEntry(const ProjectInfoRecord& cp) {
-    return !cp.SystemData && cp.NumBanks >= 2;
+    return cp.NumBanks == 3 || (!cp.SystemData && cp.NumBanks == 2);
 }
 
 UnitLabel UnitLabelFor(int i, const ProjectInfoRecord& cp, const UserItems& user) {
@@ -113,7 +113,7 @@ UnitLabel UnitLabelFor(int i, const ProjectInfoRecord& cp, const UserItems& user
         break;
     case item::PermFlow:
         l.text = flow;
-        if (!cp.SystemData && nb >= 2) l.text += GetMlString(623, bank1);
+        if (HasBankLevelEntry(cp)) l.text += GetMlString(623, bank1);
         if (cp.SystemData && nb == 2) l.text += GetMlString(623, system);
         break;
     case item::ConcFlow:

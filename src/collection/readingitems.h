@@ -78,7 +78,8 @@ QStringList ItemCaptionList(const UserItems& user);
 // The column name of every item, spelled as in the tables.
 QStringList ItemFieldList();
 
-// Two or three banks entered bank by bank: PermFlow and PermuS stand for bank 1.
+// Two banks entered bank by bank, or three banks (always entered so, whatever the data-entry
+// option holds): PermFlow and PermuS stand for bank 1 on every road.
 bool HasBankLevelEntry(const ProjectInfoRecord& cp);
 
 // The unit label of an item's row: text with its bank or system tag, and whether it

@@ -515,6 +515,37 @@ int SkipToDateIndex(const std::vector<QDateTime>& dates, int current, const QDat
     return i;
 }
 
+void FollowSystemFlow(Database& db, RecordSet& r) {
+    if (!r.changed("PermFlow") || r.changed("PermFlow_1")) return;
+    for (const char* c : {"ProjectID", "TrainNumber", "PermFlow_1", "PermFlow_2"})
+        if (!r.hasColumn(QLatin1String(c))) return;
+    const QVariant flow = r.value("PermFlow");
+    if (conv::isNull(flow)) return;
+    const QVariant banks =
+        db.scalar("SELECT NumBanks FROM ProjectInfo WHERE ProjectID = ? AND TrainNumber = ? "
+                  "ORDER BY ID LIMIT 1",
+                  {r.value("ProjectID"), r.value("TrainNumber")});
+    if (conv::isNull(banks) || conv::toInt32(banks) < 2) return;
+    QStringList others{"PermFlow_2"};
+    if (conv::toInt32(banks) >= 3) {
+        if (!r.hasColumn("PermFlow_3")) return;
+        others << "PermFlow_3";
+    }
+    double bank1 = conv::toDouble(flow);
+    QString named = "PermFlow " + RecordSet::textOf(flow);
+    for (const QString& c : others) {
+        const QVariant v = r.value(c);
+        bank1 -= conv::isNull(v) ? 0.0 : conv::toDouble(v);
+        named += " less " + c + " " + RecordSet::textOf(v);
+    }
+    if (bank1 <= 0)
+        throw DbError(dberr::InvalidArgument,
+                      "The PermFlow of a reading of a " + QString::number(conv::toInt32(banks)) +
+                          "-bank train is the sum of its bank flows: " + named +
+                          " leaves PermFlow_1 no flow. Change PermFlow_1 or the other banks' flows.");
+    r.setValue("PermFlow_1", bank1);
+}
+
 } // namespace hv
 
 namespace hv {

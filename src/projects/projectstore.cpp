@@ -219,6 +219,19 @@ bool ReadProjectTrain(Program& p, const QString& projectId, qint16 train, FormPr
         if (row && conv::isNull(v)) rec.NullColumns << c.name;
         assign(rec, c, conv::isNull(v) ? c.nullValue : v);
     }
+    // One bank is the system: a Null in a bank-1 column reads as the system's value, which the
+    // program's own one-bank rows hold there, not as 0.
+    if (rec.NumBanks <= 1) {
+        const std::pair<const char*, std::pair<double R::*, double R::*>> bankOne[] = {
+            {N("PermFlow_1"), {&R::PermFlow_1, &R::PermFlow}},
+            {N("PermuS_1"), {&R::PermuS_1, &R::PermuS}},
+            {N("DeltaPress_1"), {&R::DeltaPress_1, &R::DeltaPress}},
+            {N("PermBackPress_1"), {&R::PermBackPress_1, &R::PermBackPress}},
+            {N("ConcPressure_1"), {&R::ConcPressure_1, &R::ConcPressure}},
+        };
+        for (const auto& [name, members] : bankOne)
+            if (rec.NullColumns.contains(QLatin1String(name))) rec.*members.first = rec.*members.second;
+    }
     return row != nullptr;
 }
 

@@ -67,12 +67,11 @@ void BalanceImportedReading(ReadingValues& r, int numBanks, bool systemData, boo
 
 UnitLabel ImportUnitLabel(int i, const ProjectInfoRecord& cp, const UserItems& user) {
     if (cp.NumBanks < 3) return UnitLabelFor(i, cp, user);
+    // Three banks are entered bank by bank, whatever the data-entry option holds.
     ProjectInfoRecord two = cp;
     two.NumBanks = 2;
-    UnitLabel l = UnitLabelFor(i, two, user);
-    if ((i == item::PermFlow || i == item::PermuS) && cp.SystemData)
-        l = UnitLabelFor(i, cp, user); // no tag for three banks entered as system values
-    return l;
+    two.SystemData = false;
+    return UnitLabelFor(i, two, user);
 }
 
 std::array<std::optional<QString>, ItemCount> ImportEntryColumn(const EntryHistory& h,

@@ -314,7 +314,10 @@ private:
         if (!yield()) return false;
         std::array<bool, ItemCount> keep{};
         keep.fill(true); // the entry column stays until the next fetch
-        RollOver(cols, keep, dateRow_);
+        std::array<int, ItemCount> order{};
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = s_.rows[k].item;
+        RollOver(cols, keep, dateRow_, StoredRowTexts(s_.project, r, order));
         // The opening reading of a train without readings is the reference state, not a sheet
         // row: the links stay on the row they name, and nothing counts as imported.
         if (s_.openingReading) return true;
@@ -327,7 +330,8 @@ private:
         return true;
     }
 
-    bool store(ReadingValues r, bool raw) {
+    bool store(ReadingValues& r, bool raw) {
+        r.asReference = s_.openingReading; // the reference state, stored as the reference holds it
         try {
             BalanceImportedReading(r, s_.project.NumBanks, s_.project.SystemData, s_.ignoreErrors);
         } catch (const RunError& e) {

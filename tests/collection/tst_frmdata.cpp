@@ -2,6 +2,7 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include "collection/entryhistory.h"
 #include "collection/ui/collectionwindows.h"
 #include "collection/ui/frmscadahelp.h"
 #include "collectiontestsupport.h"
@@ -105,6 +106,10 @@ private slots:
                                                   << "36"
                                                   << ""
                                                   << "240" << shown("2020-01-03 12:00") + "|60.00";
+        // Three banks are entered bank by bank, whatever the data-entry option holds.
+        // clang-format off
+        QTest::newRow("three banks, system data on") << 3 << true << QStringList{flow() + " Bank1", flow() + " System", press(), press(), us, flow() + " Bank2", press()} << "33" << "30" << "36" << "" << "240" << shown("2020-01-03 12:00") + "|60.00";
+        // clang-format on
     }
     void rowsAndHistory() {
         QFETCH(int, banks);
@@ -175,23 +180,26 @@ private slots:
             QTest::addRow("one bank, %s", locale) << locale << 1 << true;
             QTest::addRow("two banks as bank values, %s", locale) << locale << 2 << false;
             QTest::addRow("three banks, %s", locale) << locale << 3 << false;
+            QTest::addRow("three banks, system data on, %s", locale) << locale << 3 << true;
         }
     }
     void firstUseSave() {
         QFETCH(QString, locale);
         QFETCH(int, banks);
         QFETCH(bool, systemData);
-        Plant pl(banks, {{"Systemdata", systemData ? -1 : 0}}, QLocale(locale));
+        const QVariantMap project = {{"Systemdata", systemData ? -1 : 0}, {"FeeduS", 1500.25}};
+        Plant pl(banks, project, QLocale(locale));
         frmData* w = pl.open();
         QVERIFY(w);
         QCOMPARE(pl.problems(), QString());
         QCOMPARE(pl.dataRows(), 1);
-        const QVariantMap ref = test::projectInfoRow(banks);
+        const QVariantMap ref = test::projectInfoRow(banks, project);
         const DbRow row = pl.newest();
         QCOMPARE(row.toText("TheDate"), QString("2020-01-01 00:00:00"));
-        for (const char* c : {"PermFlow", "ConcFlow", "FeedPressure", "FeeduS", "PermFlow_2", "Permflow_3"})
+        // The reading is the reference state: it holds the reference as the reference does.
+        for (const char* c :
+             {"PermFlow", "ConcFlow", "FeedPressure", "FeeduS", "PermuS", "PermFlow_2", "Permflow_3"})
             QVERIFY2(qAbs(row.toDouble(c) - ref.value(c).toDouble()) < 1e-9, c);
-        QCOMPARE(row.toDouble("PermuS"), std::round(ref.value("PermuS").toDouble() * 1000) / 1000);
         QCOMPARE(row.toDouble("pH"), 7.2);
         QVERIFY(row.isNull("TurbidityFeed")); // an optional item the reference has no value for
         QVERIFY(row.toDouble("NormalizedPermFlow") > 0);
@@ -210,7 +218,7 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("banks");
         QTest::addColumn<bool>("systemData");
-        for (const char* locale : {"C", "de_DE"}) {
+        for (const char* locale : {"C", "de_DE", "sv_SE"}) {
             QTest::addRow("one bank, %s", locale) << locale << 1 << true;
             QTest::addRow("two banks as system values, %s", locale) << locale << 2 << true;
             QTest::addRow("two banks as bank values, %s", locale) << locale << 2 << false;
@@ -227,7 +235,7 @@ private slots:
         QVERIFY(w);
         using namespace item;
         const QMap<int, double> scale{{PermFlow, 0.93}, {ConcFlow, 1.04},   {FeedPressure, 1.07},
-                                      {FeeduS, 1.11},   {PermuS, 1.21},     {PermFlow_2, 0.9},
+                                      {FeeduS, 1.0005}, {PermuS, 1.21},     {PermFlow_2, 0.9},
                                       {PermuS_2, 1.17}, {PermFlow_3, 0.87}, {PermuS_3, 1.13}};
         for (auto it = scale.begin(); it != scale.end(); ++it)
             test::enter(*w, it.key(), local(QLocale().toDouble(w->txtData[it.key()]->text()) * it.value()));
@@ -240,6 +248,8 @@ private slots:
         // What data entry stores is the number typed, not the one shown rounded.
         QCOMPARE(saved.toDouble("Temperature"), 14.35);
         QCOMPARE(saved.toDouble("pH"), 7.65);
+        // The history shows the reading as stored (1500.75 as 1500.8), in the computer's form.
+        QCOMPARE(w->txtData[100 + FeeduS]->text(), StoredValueText(saved.value("FeeduS")));
         QVERIFY(saved.toDouble("NormalizedPermFlow") > 0);
         QVERIFY(RecalculateProject(pl.p(), "P1", 1));
         const DbRow recalculated = pl.newest();
@@ -375,7 +385,8 @@ private slots:
         QCOMPARE(w->txtData[item::ConcFlow]->text(), warns ? QString("100") : typed);
     }
 
-    // A zero divisor in the bank balance takes the save's error path.
+    // A bank 1 without flow is refused naming the two items it is derived from, not as a
+    // division that failed in the database.
     void bankBalanceFailureStoresNothing() {
         Plant pl(2);
         pl.reading(2, {});
@@ -383,13 +394,14 @@ private slots:
         QVERIFY(w);
         test::enter(*w, item::PermFlow, "20"); // all of it from bank 2
         const QString earlier = w->txtData[101]->text();
-        pl.env.prompts.onMessage("Error number = 11  Description: Division by zero", Buttons::OK, Title,
-                                 Answer::OK);
+        const QString refusal = "Perm Flow of Bank 1 (Perm Flow less PermFlow for Bank 2) is <=0";
+        pl.env.prompts.onMessage(refusal, Buttons::OK, Title, Answer::OK);
         w->cmdSave->click();
         QCOMPARE(pl.problems(), QString());
+        QVERIFY(pl.env.prompts.shown().last().contains("PermFlow = 20\r\nPermFlow_2 = 20"));
         QCOMPARE(pl.dataRows(), 1);
         // The panel says what failed, not that a field was empty.
-        QCOMPARE(w->panel(4)->text(), QString("SAVE FAILED! Division by zero"));
+        QVERIFY(w->panel(4)->text().startsWith(refusal));
         QCOMPARE(w->txtData[1]->text(), QString("20"));
         QCOMPARE(w->txtData[101]->text(), earlier);
         QCOMPARE(w->panel(1)->text(), QString("Num Recs: 1"));

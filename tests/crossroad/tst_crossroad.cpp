@@ -484,6 +484,11 @@ private slots:
         // Dates in other spellings (blanks or a line end around one, "/" separators).
         QTest::newRow("a CR after the stored date") << "en_GB" << 1 << -1 << "" << d << "2020-01-05 08:00:00\r" << "" << "" << A << null;
         QTest::newRow("a stored date the rule cannot read") << "en_GB" << 1 << -1 << "" << d << "05/01/2020 08:00" << "" << "" << R << QVariant("holds \"05/01/2020 08:00\", which is not a date.");
+        // Bank balances.
+        QTest::newRow("two banks, system data, no bank-1 flow") << "en_GB" << 2 << int(item::PermFlow) << "20" << d << "" << "" << "" << R << QVariant("Perm Flow of Bank 1");
+        QTest::newRow("two banks, system data, bank-1 flow below 0") << "en_GB" << 2 << int(item::PermFlow) << "10" << d << "" << "" << "" << R << QVariant("Perm Flow of Bank 1");
+        QTest::newRow("two banks, system data, no bank-1 salt") << "en_GB" << 2 << int(item::PermuS) << "15" << d << "" << "" << "" << R << QVariant("Perm uSiemens of Bank 1");
+        QTest::newRow("three banks, system data on: PermFlow is bank 1's") << "en_GB" << 3 << int(item::PermFlow) << "36" << d << "" << "" << "PermFlow" << S << QVariant(60.0);
         // clang-format on
     }
     void readingRoads() {

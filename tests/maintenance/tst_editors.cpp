@@ -405,12 +405,12 @@ void tst_Editors::readingsCloseprompt() {
         w->cmdGo->click();
         w->cmdEdit->click();
         QVERIFY(!w->txtFields[4]->isReadOnly());
-        w->txtFields[4]->setText(QLocale().toString(12.5));
+        w->txtFields[4]->setText(QLocale().toString(32.5)); // bank 1 keeps a flow beside bank 2's 20
         if (train == refused)
             e.prompts().onMessage("the change was refused", Buttons::OK, "Hevrin", Answer::OK);
         w->cmdUpdate->click();
         QCOMPARE(
-            e.scalar("SELECT count(*) FROM Data WHERE PermFlow = 12.5 AND TrainNumber = ?", {train}).toInt(),
+            e.scalar("SELECT count(*) FROM Data WHERE PermFlow = 32.5 AND TrainNumber = ?", {train}).toInt(),
             train == refused ? 0 : 1);
         if (train == refused) w->cmdCancel->click();
     }
@@ -454,6 +454,14 @@ void tst_Editors::readingsRefuseBadText_data() {
     QTest::newRow("emptied number") << "C" << 4 << ""
                                     << ""
                                     << "";
+    // Two banks: the system flow typed stands, bank 1 follows it (its PermFlow_2 is 20).
+    QTest::newRow("two-bank system flow") << "C" << 4 << "70"
+                                          << ""
+                                          << "70";
+    QTest::newRow("two-bank system flow below bank 2's")
+        << "C" << 4 << "15"
+        << "PermFlow 15 less PermFlow_2 20 leaves PermFlow_1 no flow."
+        << "";
     // Two readings at one date, or a reading under no project train, would be lost to every window.
     QTest::newRow("a date the train holds")
         << "C" << 2 << "2020-05-10 08:00"
@@ -507,6 +515,9 @@ void tst_Editors::readingsRefuseBadText() {
         if (refusal.isEmpty()) QCOMPARE(w->txtFields[2]->text(), ShortDateTimeText(parseDbDate(stored)));
     }
     const QVariant flow = e.scalar("SELECT PermFlow FROM Data WHERE ID = ?", {id});
+    if (box == 4 && refusal.isEmpty() && !flow.isNull()) // the bank sum a recalculation takes
+        QCOMPARE(e.scalar("SELECT PermFlow_1 + PermFlow_2 FROM Data WHERE ID = ?", {id}).toDouble(),
+                 flow.toDouble());
     if (box == 4 && refusal.isEmpty())
         QCOMPARE(flow.isNull() ? QString() : QString::number(flow.toDouble()), stored);
     else

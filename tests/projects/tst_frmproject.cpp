@@ -1101,6 +1101,8 @@ private slots:
         QTest::newRow("pH, the value shown") << 1 << "refph" << "txtData_8" << "7" << 7.0;
         QTest::newRow("vessels, the value shown") << 2 << "numVessels_1" << "txtFields_401" << "0" << 0.0;
         QTest::newRow("bank 3 flow, the value shown") << 3 << "Permflow_3" << "txtData_22" << "0" << 0.0;
+        QTest::newRow("one bank: bank-1 flow, the system's") << 1 << "PermFlow_1" << "txtData_1" << "60" << 60.0;
+        QTest::newRow("one bank: bank-1 DP, the system's") << 1 << "DeltaPress_1" << "txtData_3" << "12" << 1.5;
         // clang-format on
     }
 
@@ -1198,6 +1200,9 @@ private slots:
         stored("French, comma", "fr_FR", "txtData_9", "15,5", "FeedTemp", 15.5);
         stored("German, point", "de_DE", "txtData_8", "7.5", "refph", 7.5);
         stored("English (UK), group", "en_GB", "txtData_6", "1,100", "FeeduS", 1100.0);
+        stored("negative exponent", "en_US", "txtData_5", "5e-1", "PermBackPress", 0.5);
+        stored("negative exponent, Swedish", "sv_SE", "txtData_5", "1e-3", "PermBackPress", 0.001);
+        refused("negative back pressure", 1, "txtData_5", "-5e-1", true, "Permeate Backpressure must >= 0");
     }
 
     void boxStoredAsReadOrRefused() {
@@ -1340,8 +1345,9 @@ private slots:
         QPointer<frmProject> w = openWindow(p, Create);
         runWizardTo(*w, 7, 2, UnitPreset::CMH, "Keys", 1);
         w->txtData[5]->clear();
+        // A minus is left to the reader and the checks: never dropped to make a number positive.
         QTest::keyClicks(w->txtData[5], "a-1.5");
-        QCOMPARE(w->txtData[5]->text(), QString("1.5"));
+        QCOMPARE(w->txtData[5]->text(), QString("-1.5"));
         w->txtData[0]->clear();
         QTest::keyClicks(w->txtData[0], "1/2/2026 x");
         QCOMPARE(w->txtData[0]->text(), QString("1/2/2026 x"));
@@ -1352,7 +1358,7 @@ private slots:
         QGuiApplication::clipboard()->setText("-7x");
         w->txtData[3]->clear();
         QTest::keySequence(w->txtData[3], QKeySequence::Paste);
-        QCOMPARE(w->txtData[3]->text(), QString("7"));
+        QCOMPARE(w->txtData[3]->text(), QString("-7"));
         QMimeData dropped;
         dropped.setText("a1.5b");
         QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);

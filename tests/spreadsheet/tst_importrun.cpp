@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "collection/entryhistory.h"
 #include "collection/readingitems.h"
 #include "core/program.h"
 #include "core/typedinput.h"
@@ -151,6 +152,8 @@ private slots:
             << "closed the link";
         QTest::newRow("a stop between batches")
             << true << false << "" << -1 << -1 << 1 << int(End::Stopped) << 2 << 0 << 3 << -1 << "";
+        QTest::newRow("a value stored rounded") << true << false << "R5C7=1,500.75" << -1 << -1 << -1
+                                                << int(End::SheetEnd) << 4 << 0 << 5 << -1 << "";
     }
     void runs() {
         QFETCH(bool, allRows);
@@ -203,6 +206,11 @@ private slots:
             QVERIFY(report.calculation == SheetImportReport::Calculation::Failed &&
                     report.saveFailed->what == SheetImportReport::Failure::CalculationFailed);
         if (ignore) QCOMPARE(o.stored.raw, 1);
+        // The history shows the newest reading as stored, in the computer's form.
+        if (o.end == End::SheetEnd)
+            QCOMPARE(o.state.columns.earlier1[item::FeeduS],
+                     StoredValueText(Database::open(plant.p().ProjectDatabasePath)
+                                         .scalar("SELECT FeeduS FROM Data ORDER BY ID DESC LIMIT 1")));
         // A row not stored is named by its sheet row and date, in the cause and in what is said.
         if (o.end == End::Refused || o.end == End::CalculationFailed) {
             QFETCH(int, stopRow);

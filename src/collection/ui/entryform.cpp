@@ -606,10 +606,10 @@ void EntryForm::showColumns(const HistoryColumns& h) {
         show(lblTime[t], h.times[size_t(t)]);
 }
 
-void EntryForm::rollOverHistory(const std::array<bool, ItemCount>& keep) {
+void EntryForm::rollOverHistory(const std::array<bool, ItemCount>& keep, const RowTexts& stored) {
     HistoryColumns h = shownColumns();
     const QString elapsed = h.times[0];
-    RollOver(h, keep, DateRow(rowOrder()));
+    RollOver(h, keep, DateRow(rowOrder()), stored);
     h.times[0] = elapsed;
     showColumns(h);
 }

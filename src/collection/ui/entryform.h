@@ -184,7 +184,8 @@ protected:
     HistoryColumns shownColumns() const;
     void showColumns(const HistoryColumns& h);
     // Shifts the history columns; the entry column is cleared where `keep` is false.
-    void rollOverHistory(const std::array<bool, ItemCount>& keep);
+    // Earlier-1 shows the reading as stored (StoredRowTexts), not as typed.
+    void rollOverHistory(const std::array<bool, ItemCount>& keep, const RowTexts& stored);
     // The texts of the 25 entry boxes.
     std::array<QString, ItemCount> entryTexts() const;
     void setEntryTexts(const std::array<QString, ItemCount>& texts);

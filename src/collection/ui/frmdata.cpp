@@ -337,7 +337,10 @@ void frmData::Form_Load() {
         return;
     }
     if (FirstUseSave) {
+        // This reading is the reference state: it is stored as the reference holds it.
+        storingReference_ = true;
         cmdSave_Click();
+        storingReference_ = false;
         FirstUseSave = false;
     }
 }
@@ -942,6 +945,7 @@ bool frmData::SaveAllData() {
     SavedReading saved;
     try {
         ReadingValues balanced = Reading;
+        balanced.asReference = storingReference_;
         ApplyBankBalance(balanced, cp.NumBanks, cp.SystemData);
         const int chosen = cbEvent->currentIndex();
         const int eventId = chosen < 0 ? 0 : Events[size_t(chosen)].id;
@@ -1010,7 +1014,7 @@ void frmData::RollOverData() {
     std::array<bool, ItemCount> keep{};
     for (int k = 0; k < ItemCount; ++k)
         keep[size_t(k)] = chkDefault[size_t(k)]->isChecked();
-    rollOverHistory(keep);
+    rollOverHistory(keep, StoredRowTexts(p_.CurrentProject, Reading, rowOrder()));
 }
 
 void frmData::cmdChange_Click() {

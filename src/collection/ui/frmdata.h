@@ -54,6 +54,7 @@ public:
     // Window state.
     std::vector<EventEntry> Events; // the entries of cbEvent, with their EventIDs
     bool FirstUseSave = false;
+    bool storingReference_ = false; // the save of the reference state is running
     bool SuppressWarningsPrompt = false;
     QDateTime NextSaveTime;
     qint32 DdeFailureCount = 0;

@@ -298,6 +298,15 @@ void frmEditData::cmdDelete_Click() {
     RecordEditorWindow::cmdDelete_Click();
 }
 
+void frmEditData::cmdUpdate_Click() {
+    trap([this] {
+        storeBoxes();
+        // A system flow typed over a reading's bank sum stands: bank 1 follows it.
+        FollowSystemFlow(*db_, rs());
+        updateAndBrowse();
+    });
+}
+
 QString frmEditData::noRecordText() const {
     return GetMlString(789, "No more records left");
 }

@@ -41,6 +41,7 @@ public:
     void DTPicker1_Change();
     void cmdDelAll_Click();
     void cmdDelete_Click() override;
+    void cmdUpdate_Click() override;
 
 protected:
     QString noRecordText() const override;

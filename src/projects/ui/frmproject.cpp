@@ -1369,7 +1369,8 @@ void frmProject::txtFields_KeyPress(int Index, int& KeyAscii) {
         KeyAscii = 0;
         return;
     }
-    KeyAscii = NumericKeyFilter(KeyAscii);
+    // The reader and the checks judge a minus ("5e-1" is a number; "-5" is named and refused).
+    KeyAscii = NumericKeyFilter(KeyAscii, MinusKey::Allowed);
     if (KeyAscii != 13) return;
     if (Index == 400)
         txtFields[500]->setFocus();
@@ -1394,7 +1395,7 @@ void frmProject::cboElements_LostFocus(int Index) {
 // ---- Entry boxes ----
 
 void frmProject::txtData_KeyPress(int Index, int& KeyAscii) {
-    if (Index >= 1) KeyAscii = NumericKeyFilter(KeyAscii);
+    if (Index >= 1) KeyAscii = NumericKeyFilter(KeyAscii, MinusKey::Allowed);
     if (KeyAscii != 13) return;
     KeyAscii = 0;
     const int banks = FormProject.NumBanks;
@@ -1437,11 +1438,11 @@ void frmProject::txtElapsedTime_KeyPress(int& KeyAscii) {
 }
 
 void frmProject::txtNumTrains_KeyPress(int& KeyAscii) {
-    KeyAscii = NumericKeyFilter(KeyAscii);
+    KeyAscii = NumericKeyFilter(KeyAscii, MinusKey::Allowed);
 }
 
 void frmProject::txtTrainNumber_KeyPress(int& KeyAscii) {
-    KeyAscii = NumericKeyFilter(KeyAscii);
+    KeyAscii = NumericKeyFilter(KeyAscii, MinusKey::Allowed);
 }
 
 void frmProject::txtNumTrains_LostFocus() {
