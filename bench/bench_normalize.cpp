@@ -31,6 +31,8 @@ std::vector<ElementSpecRecord> elementTable() {
     return t;
 }
 
+// A reading normalized as a single reading is, its reference side prepared with it (state.range(1) 0), or
+// as the runs over many readings do, the reference side prepared once for the project train (1).
 void BM_NormalizeReading(benchmark::State& state) {
     const bench::TrainLayout& layout = bench::Layouts()[size_t(state.range(0))];
     ProjectInfoRecord reference;
@@ -73,15 +75,22 @@ void BM_NormalizeReading(benchmark::State& state) {
     } source{reading};
     DataWorking raw;
     ReadWorking(raw, source);
+    const bool prepared = state.range(1) != 0;
+    ReferenceSide side;
+    PrepareReference(side, reference, table);
     for (auto _ : state) {
         DataWorking w = raw;
-        NormalizeReading(w, reference, table);
+        if (prepared)
+            NormalizeReading(w, reference, table, side);
+        else
+            NormalizeReading(w, reference, table);
         benchmark::DoNotOptimize(w);
     }
-    state.SetLabel(QString("%1 bank(s)").arg(layout.banks).toStdString());
+    state.SetLabel(
+        QString("%1 bank(s)%2").arg(layout.banks).arg(prepared ? ", reference prepared" : "").toStdString());
 }
 
 } // namespace
 
-BENCHMARK(BM_NormalizeReading)->Arg(0)->Arg(2)->Arg(4);
+BENCHMARK(BM_NormalizeReading)->ArgsProduct({{0, 2, 4}, {0, 1}});
 BENCHMARK_MAIN();

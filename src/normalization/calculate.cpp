@@ -172,8 +172,7 @@ bool DataRecordCalculator::calculate(const SqliteStatement& row, ProjectInfoReco
 
     int assigned = -1; // columns given their new value: ElapsedTimeHrs, then StoredColumns
     try {
-        const double elapsed =
-            ElapsedHours(dateSerialOf(row, 1), DateSerial(cp.DateReference), cp.ElapsedTimeRef);
+        const double elapsed = ElapsedHours(dateSerialOf(row, 1), side.dateReference, cp.ElapsedTimeRef);
         assigned = 0;
         if (firstMissingStored_ >= 0) {
             assigned = firstMissingStored_;

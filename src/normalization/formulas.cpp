@@ -34,6 +34,27 @@ inline double kelvin(double t) {
     return t + 273.15;
 }
 
+// The part of the solution density that depends on the temperature alone.
+double densityScaleAt(double t) {
+    const double tc = 647.27 - (t + 273.16);
+    const double cube = calcerr::pow(tc, 1.0 / 3);
+    const double v =
+        calcerr::div(3.1975 - 0.315154 * cube - 0.001203374 * tc + 7.48908e-13 * calcerr::pow(tc, 4),
+                     1 + 0.1342489 * cube - 0.003946263 * tc);
+    return calcerr::div(1000, v);
+}
+
+inline double densityOf(double c, double scale) {
+    return calcerr::finite((c * 0.00714 / 10000 + 1) * scale);
+}
+
+// dp at the reference flow, given the ratio of the two streams' viscosities.
+double dpAtReferenceFlow(double dp, double qA, double qR, const ElementSpecRecord& e, double k) {
+    if (qA <= 0) return dp;
+    const double n = !e.Custom ? e.DP3 + e.DP4 : (e.DP3 > 0 ? e.DP3 : 1.4);
+    return calcerr::finite(dp * calcerr::pow(calcerr::div(qR, qA), n) * k);
+}
+
 } // namespace
 
 double ConductivityToTDS(double x) {
@@ -49,18 +70,14 @@ double ConductivityToTDS(double x) {
 double OsmoticPressure(double t, double c) {
     const double ionic = 1.0 * (2 * c / 1000 / 58.44 / 2 * 1000) * (1.0 / 2) * 4 / 2000;
     const double root = calcerr::sqrt(ionic);
-    const double phi = calcerr::pow(calcerr::pow(10.0, -0.5 * root / (1 + root)), 0.14);
+    // Without salt the coefficient is 1, as the powers below give it.
+    const double phi = root == 0 ? 1.0 : calcerr::pow(calcerr::pow(10.0, -0.5 * root / (1 + root)), 0.14);
     return calcerr::finite(((phi * kelvin(t) * 0.082054 / 1000 * c / 1000) * 2 / 58.44 / 2 * 1000) * 2);
 }
 
 double SolutionDensity(double c, double t) {
     if (c <= 0) return 1.0;
-    const double tc = 647.27 - (t + 273.16);
-    const double cube = calcerr::pow(tc, 1.0 / 3);
-    const double v =
-        calcerr::div(3.1975 - 0.315154 * cube - 0.001203374 * tc + 7.48908e-13 * calcerr::pow(tc, 4),
-                     1 + 0.1342489 * cube - 0.003946263 * tc);
-    return calcerr::finite((c * 0.00714 / 10000 + 1) * calcerr::div(1000, v));
+    return densityOf(c, densityScaleAt(t));
 }
 
 const ElementSpecRecord& ElementOfType(const std::vector<ElementSpecRecord>& table, int type) {
@@ -68,21 +85,60 @@ const ElementSpecRecord& ElementOfType(const std::vector<ElementSpecRecord>& tab
     return table[size_t(type)];
 }
 
+double AtTemperature::kelvinTerm() {
+    if (!hasKelvinTerm_) {
+        kelvinTerm_ = calcerr::div(1965, kelvin(t_));
+        hasKelvinTerm_ = true;
+    }
+    return kelvinTerm_;
+}
+
+double AtTemperature::densityScale() {
+    if (!hasDensityScale_) {
+        densityScale_ = densityScaleAt(t_);
+        hasDensityScale_ = true;
+    }
+    return densityScale_;
+}
+
+double AtTemperature::waterViscosity() {
+    if (!hasWaterViscosity_) {
+        waterViscosity_ = viscosityFactor() * calcerr::exp(kelvinTerm());
+        hasWaterViscosity_ = true;
+    }
+    return waterViscosity_;
+}
+
+double AtTemperature::solutionViscosity(double c) {
+    const double rho = c <= 0 ? 1.0 : densityOf(c, densityScale());
+    return viscosityFactor() * calcerr::exp(kelvinTerm() + 0.00212 * c / 1000 * rho / 1000);
+}
+
 double WaterViscosity(double t) {
-    return viscosityFactor() * calcerr::exp(calcerr::div(1965, kelvin(t)));
+    return AtTemperature(t).waterViscosity();
 }
 
 double SolutionViscosity(double t, double c) {
-    const double rho = SolutionDensity(c, t);
-    return viscosityFactor() * calcerr::exp(calcerr::div(1965, kelvin(t)) + 0.00212 * c / 1000 * rho / 1000);
+    return AtTemperature(t).solutionViscosity(c);
 }
 
-double FlowTCF(double t, const ElementSpecRecord& e) {
-    const double mu = WaterViscosity(t);
-    const double mu25 = WaterViscosity(25);
+double Precomputed::get() const {
+    if (error != 0) calcerr::raise(error);
+    return value;
+}
+
+double FlowTCF(AtTemperature& at, const ElementSpecRecord& e) {
+    static const double mu25 = WaterViscosity(25);
+    const double t = at.temperature();
+    const double mu = at.waterViscosity();
     const double a = t <= 25 ? e.TALow : e.TAHigh;
     if (e.Custom) return calcerr::exp((1 / 298.15 - calcerr::div(1, kelvin(t))) * a);
     return calcerr::div(calcerr::exp((t - 25) * a) * mu25, mu);
+}
+
+double FlowTCF(double t, const ElementSpecRecord& e) {
+    AtTemperature at(t);
+    return FlowTCF(at, e);
 }
 
 double SaltPassageTCF(double t, const ElementSpecRecord& e) {
@@ -93,10 +149,15 @@ double SaltPassageTCF(double t, const ElementSpecRecord& e) {
 
 double NormalizeDP(double dp, double qA, double qR, const ElementSpecRecord& e, double tA, double tR,
                    double cA, double cR) {
-    const double k = calcerr::div(SolutionViscosity(tR, cR), SolutionViscosity(tA, cA));
-    if (qA <= 0) return dp;
-    const double n = !e.Custom ? e.DP3 + e.DP4 : (e.DP3 > 0 ? e.DP3 : 1.4);
-    return calcerr::finite(dp * calcerr::pow(calcerr::div(qR, qA), n) * k);
+    // The actual stream's viscosity first: its failure is the one raised when both fail.
+    const double actual = SolutionViscosity(tA, cA);
+    return dpAtReferenceFlow(dp, qA, qR, e, calcerr::div(SolutionViscosity(tR, cR), actual));
+}
+
+double NormalizeDP(double dp, double qA, double qR, const ElementSpecRecord& e, AtTemperature& actual,
+                   double cA, const Precomputed& refViscosity) {
+    const double mu = actual.solutionViscosity(cA);
+    return dpAtReferenceFlow(dp, qA, qR, e, calcerr::div(refViscosity.get(), mu));
 }
 
 } // namespace hv

@@ -41,4 +41,36 @@ inline double NormalizeDP(double dp, double actualAvgFlow, double refAvgFlow, in
 double WaterViscosity(double temperature);
 double SolutionViscosity(double temperature, double concentration);
 
+// The terms of the viscosities that depend on the temperature alone, each worked out at its
+// first use and kept for the other banks and streams at that temperature. Each value and
+// each failure is the one the free functions above give; a failure keeps nothing.
+class AtTemperature {
+public:
+    explicit AtTemperature(double temperature) : t_(temperature) {}
+    double temperature() const { return t_; }
+    double waterViscosity();                        // WaterViscosity(temperature)
+    double solutionViscosity(double concentration); // SolutionViscosity(temperature, concentration)
+
+private:
+    double kelvinTerm();   // 1965 / K
+    double densityScale(); // the solution density per unit of (1 + salt term)
+    double t_;
+    double kelvinTerm_ = 0, waterViscosity_ = 0, densityScale_ = 0;
+    bool hasKelvinTerm_ = false, hasWaterViscosity_ = false, hasDensityScale_ = false;
+};
+
+// A value worked out ahead of its use, or the run-time number of the error that computing it
+// raised, raised where the value is used.
+struct Precomputed {
+    double value = 0;
+    long error = 0;
+    double get() const;
+};
+
+// The same as above with the temperature's terms shared, and for NormalizeDP the reference
+// stream's solution viscosity given.
+double FlowTCF(AtTemperature& at, const ElementSpecRecord& element);
+double NormalizeDP(double dp, double actualAvgFlow, double refAvgFlow, const ElementSpecRecord& element,
+                   AtTemperature& actual, double actualConc, const Precomputed& refViscosity);
+
 } // namespace hv

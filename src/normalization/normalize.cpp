@@ -8,6 +8,11 @@
 #include "normalization/formulas.h"
 #include "normalization/intake.h"
 
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define HV_CLEARS_VECTOR_STATE 1
+#endif
+
 namespace hv {
 
 using W = DataWorking;
@@ -169,9 +174,10 @@ struct SideFactors {
     const ElementSpecRecord* element = nullptr; // the system's
 };
 
-SideFactors factorsAt(double t, const std::array<double, 4>& cm, const std::array<double, 4>& cperm,
+SideFactors factorsAt(AtTemperature& at, const std::array<double, 4>& cm, const std::array<double, 4>& cperm,
                       bool multi, int unitPress, const ProjectInfoRecord& cp,
                       const std::vector<ElementSpecRecord>& table) {
+    const double t = at.temperature();
     SideFactors a;
     a.pm[0] = osmotic(t, cm[0], unitPress);
     a.pp[0] = osmotic(t, cperm[0], unitPress);
@@ -182,16 +188,23 @@ SideFactors factorsAt(double t, const std::array<double, 4>& cm, const std::arra
             a.pp[i] = osmotic(t, cperm[i], unitPress);
     }
     a.element = &ElementOfType(table, cp.ElementType);
-    a.f[0] = FlowTCF(t, *a.element);
+    a.f[0] = FlowTCF(at, *a.element);
     a.s[0] = SaltPassageTCF(t, *a.element);
     if (multi) {
-        const ElementSpecRecord* e[] = {nullptr, &ElementOfType(table, cp.ElementType_1),
+        const ElementSpecRecord* e[] = {a.element, &ElementOfType(table, cp.ElementType_1),
                                         &ElementOfType(table, cp.ElementType_2),
                                         &ElementOfType(table, cp.ElementType_3)};
+        // A bank of an element type met before has its factors already.
+        const auto before = [&](size_t i) {
+            size_t j = 0;
+            while (e[j] != e[i])
+                ++j;
+            return j;
+        };
         for (size_t i = 1; i < 4; ++i)
-            a.f[i] = FlowTCF(t, *e[i]);
+            a.f[i] = before(i) < i ? a.f[before(i)] : FlowTCF(at, *e[i]);
         for (size_t i = 1; i < 4; ++i)
-            a.s[i] = SaltPassageTCF(t, *e[i]);
+            a.s[i] = before(i) < i ? a.s[before(i)] : SaltPassageTCF(t, *e[i]);
     }
     return a;
 }
@@ -232,11 +245,28 @@ template <size_t N> void zeroBank(W& w, double W::*const (&values)[N]) {
         w.*v = 0;
 }
 
+// Code elsewhere in the process (Qt's settings among it) can leave the upper halves of the
+// AVX registers in use. While they are, every SSE instruction, of the arithmetic here and of
+// the maths library, waits on them: on recent Intel processors pow and exp then take several
+// times as long. Clearing them costs a cycle.
+#ifdef HV_CLEARS_VECTOR_STATE
+__attribute__((target("avx"))) void zeroUpperHalves() {
+    _mm256_zeroupper();
+}
+void clearVectorState() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) zeroUpperHalves();
+}
+#else
+void clearVectorState() {}
+#endif
+
 } // namespace
 
 void PrepareReference(ReferenceSide& r, const ProjectInfoRecord& cp,
                       const std::vector<ElementSpecRecord>& table) {
     r = ReferenceSide();
+    r.dateReference = DateSerial(cp.DateReference);
     const int banks = cp.NumBanks;
     const bool multi = banks >= 2;
     const int unitPress = cp.unitPress, unitTemp = cp.unitTemp;
@@ -285,14 +315,23 @@ void PrepareReference(ReferenceSide& r, const ProjectInfoRecord& cp,
 
         // Reference side: osmotic pressures and factors at the reference temperature.
         const double tR = TemperatureToC(cp.FeedTemp, unitTemp);
+        AtTemperature at(tR);
         const SideFactors a =
-            factorsAt(tR, {cmR, cm1R, cm2R, cm3R}, {cpR, cp1R, cp2R, cp3R}, multi, unitPress, cp, table);
+            factorsAt(at, {cmR, cm1R, cm2R, cm3R}, {cpR, cp1R, cp2R, cp3R}, multi, unitPress, cp, table);
         std::tie(r.cfR, r.cpR, r.ccR, r.cmR, r.cp1R, r.cp2R, r.cp3R, r.cc1R, r.cc2R, r.cm1R, r.cm2R, r.cm3R,
                  r.tR) = std::tuple(cfR, cpR, ccR, cmR, cp1R, cp2R, cp3R, cc1R, cc2R, cm1R, cm2R, cm3R, tR);
         std::tie(r.pmR, r.pm1R, r.pm2R, r.pm3R) = std::tuple_cat(a.pm);
         std::tie(r.ppR, r.pp1R, r.pp2R, r.pp3R) = std::tuple_cat(a.pp);
         std::tie(r.fR, r.f1R, r.f2R, r.f3R) = std::tuple_cat(a.f);
         std::tie(r.sR, r.s1R, r.s2R, r.s3R) = std::tuple_cat(a.s);
+        const double cmRs[] = {cmR, cm1R, cm2R, cm3R};
+        for (size_t i = 0; i < 4; ++i) {
+            try {
+                r.viscosityR[i].value = at.solutionViscosity(cmRs[i]);
+            } catch (const CalcError& e) {
+                r.viscosityR[i].error = e.number();
+            }
+        }
     } catch (const CalcError& e) {
         r.failure = e;
     }
@@ -306,6 +345,7 @@ void NormalizeReading(W& w, ProjectInfoRecord& cp, const std::vector<ElementSpec
 
 void NormalizeReading(W& w, ProjectInfoRecord& cp, const std::vector<ElementSpecRecord>& table,
                       const ReferenceSide& ref) {
+    clearVectorState();
     const int banks = cp.NumBanks;
     const bool multi = banks >= 2;
     const int unitFlow = cp.unitFlow, unitFlux = cp.unitFlux, unitPress = cp.unitPress,
@@ -405,8 +445,9 @@ void NormalizeReading(W& w, ProjectInfoRecord& cp, const std::vector<ElementSpec
 
     // Actual side: osmotic pressures and correction factors at the reading's temperature.
     const double t = TemperatureToC(w.Temperature, unitTemp);
+    AtTemperature at(t);
     const SideFactors a =
-        factorsAt(t, {cm, cm1, cm2, cm3}, {cpm, cp1, cp2, cp3}, multi, unitPress, cp, table);
+        factorsAt(at, {cm, cm1, cm2, cm3}, {cpm, cp1, cp2, cp3}, multi, unitPress, cp, table);
     const auto [pm, pm1, pm2, pm3] = a.pm;
     const auto [pp, pp1, pp2, pp3] = a.pp;
     const auto [f, f1, f2, f3] = a.f;
@@ -429,7 +470,7 @@ void NormalizeReading(W& w, ProjectInfoRecord& cp, const std::vector<ElementSpec
     const double refDP = ref.refDP, refDP1 = ref.refDP1, refDP2 = ref.refDP2, refDP3 = ref.refDP3;
     const double refBank3Feed = ref.refBank3Feed;
     const double cfR = ref.cfR, cmR = ref.cmR, cc1R = ref.cc1R, cc2R = ref.cc2R, cm1R = ref.cm1R,
-                 cm2R = ref.cm2R, cm3R = ref.cm3R, tR = ref.tR, pmR = ref.pmR, ppR = ref.ppR, pm1R = ref.pm1R,
+                 cm2R = ref.cm2R, cm3R = ref.cm3R, pmR = ref.pmR, ppR = ref.ppR, pm1R = ref.pm1R,
                  pm2R = ref.pm2R, pm3R = ref.pm3R, pp1R = ref.pp1R, pp2R = ref.pp2R, pp3R = ref.pp3R,
                  fR = ref.fR, sR = ref.sR, f1R = ref.f1R, f2R = ref.f2R, f3R = ref.f3R, s1R = ref.s1R,
                  s2R = ref.s2R, s3R = ref.s3R;
@@ -477,24 +518,25 @@ void NormalizeReading(W& w, ProjectInfoRecord& cp, const std::vector<ElementSpec
     }
 
     // Normalized pressure drop, on average feed-side flows.
+    const std::array<Precomputed, 4>& muR = ref.viscosityR;
     w.NormalizedDP = NormalizeDP(w.SystemDP, (w.FeedFlow + w.ConcFlow) / 2, (cp.FeedFlow + cp.ConcFlow) / 2,
-                                 el, t, tR, cm, cmR);
+                                 el, at, cm, muR[0]);
     if (multi) {
         const ElementSpecRecord& e1 = ElementOfType(table, cp.ElementType_1);
         const ElementSpecRecord& e2 = ElementOfType(table, cp.ElementType_2);
         w.NormalizedDP_1 = NormalizeDP(w.B1DP, ((w.FeedFlow - w.PermFlow_1) + w.FeedFlow) / 2,
-                                       (2 * cp.FeedFlow - cp.PermFlow_1) / 2, e1, t, tR, cm1, cm1R);
+                                       (2 * cp.FeedFlow - cp.PermFlow_1) / 2, e1, at, cm1, muR[1]);
         const double feed2 = w.FeedFlow - w.PermFlow_1;
         const double feed2R = cp.FeedFlow - cp.PermFlow_1;
         const double conc2 = banks == 3 ? w.FeedFlow - w.PermFlow_1 - w.PermFlow_2 : w.ConcFlow;
         const double conc2R = banks == 3 ? cp.ConcFlow + cp.PermFlow_3 : cp.ConcFlow;
         w.NormalizedDP_2 =
-            NormalizeDP(w.B2DP, (feed2 + conc2) / 2, (feed2R + conc2R) / 2, e2, t, tR, cm2, cm2R);
+            NormalizeDP(w.B2DP, (feed2 + conc2) / 2, (feed2R + conc2R) / 2, e2, at, cm2, muR[2]);
         w.NormalizedDP = w.NormalizedDP_1 + w.NormalizedDP_2;
         if (banks == 3) {
             w.NormalizedDP_3 =
                 NormalizeDP(w.B3DP, (w.Bank3FeedFlow + w.ConcFlow) / 2, (refBank3Feed + cp.ConcFlow) / 2,
-                            ElementOfType(table, cp.ElementType_3), t, tR, cm3, cm3R);
+                            ElementOfType(table, cp.ElementType_3), at, cm3, muR[3]);
             w.NormalizedDP = w.NormalizedDP_1 + w.NormalizedDP_2 + w.NormalizedDP_3;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "core/elementrecord.h"
 #include "core/projectrecord.h"
+#include "normalization/formulas.h"
 #include "platform/database.h"
 
 namespace hv {
@@ -108,6 +109,10 @@ struct ReferenceSide {
     double cfR = 0, cpR = 0, ccR = 0, cmR = 0, cp1R = 0, cp2R = 0, cp3R = 0, cc1R = 0, cc2R = 0;
     double cm1R = 0, cm2R = 0, cm3R = 0, tR = 0, pmR = 0, ppR = 0, pm1R = 0, pm2R = 0, pm3R = 0;
     double pp1R = 0, pp2R = 0, pp3R = 0, fR = 0, sR = 0, f1R = 0, f2R = 0, f3R = 0, s1R = 0, s2R = 0, s3R = 0;
+    // The solution viscosities of the system's and the banks' mean concentrations; a failure
+    // of one is raised where the reading's DP normalization reaches it.
+    std::array<Precomputed, 4> viscosityR{};
+    double dateReference = 0; // DateSerial of the record's DateReference
 };
 void PrepareReference(ReferenceSide& r, const ProjectInfoRecord& reference,
                       const std::vector<ElementSpecRecord>& elements);

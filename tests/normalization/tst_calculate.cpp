@@ -712,6 +712,9 @@ private slots:
             << 1 << QVariantMap{{"Temperature", QVariant()}} << QVariantMap() << "#94 ";
         QTest::newRow("empty bank-2 permeate flow")
             << 2 << QVariantMap{{"PermFlow_2", QVariant()}} << QVariantMap() << "#94 ";
+        QTest::newRow("reference beyond the critical temperature, three banks")
+            << 3 << QVariantMap() << QVariantMap{{"FeedTemp", 400.0}}
+            << "#5 Invalid procedure call or argument";
         QTest::newRow("sums beyond range")
             << 1 << QVariantMap{{"FeedPressure", 1e308}, {"ConcPressure", -1e308}} << QVariantMap()
             << "#6 Overflow";

@@ -123,6 +123,10 @@ private slots:
         QCOMPARE(errorOf([&] { FlowTCF(-273.15, 1, table); }), 11L);
         // A negative reference flow ratio cannot be raised to a fractional power.
         QCOMPARE(errorOf([&] { NormalizeDP(1, 10, -10, 0, table, 20, 20, 100, 100); }), 5L);
+        // Beyond the critical temperature there is no density; when both streams fail, the actual one's
+        // failure is raised.
+        QCOMPARE(errorOf([&] { NormalizeDP(1, 10, 10, 0, table, 20, 400, 100, 100); }), 5L);
+        QCOMPARE(errorOf([&] { NormalizeDP(1, 10, 10, 0, table, -273.15, 400, 100, 100); }), 11L);
         QVERIFY(near(FlowTCF(20, 1, table), FlowTCF(20, custom(1.5))));
     }
 };
