@@ -360,46 +360,4 @@ QString FailureText(const RunError& e) {
     return "Calculation run caused an error #" + QString::number(e.number()) + " " + e.description();
 }
 
-namespace {
-bool calculateDataRecord(Program& p, const QDateTime& when, qint32 id) {
-    std::unique_ptr<SqliteConnection> db;
-    std::unique_ptr<DataRecordCalculator> calc;
-    try {
-        db = std::make_unique<SqliteConnection>(p.ProjectDatabasePath);
-        calc = std::make_unique<DataRecordCalculator>(p, *db);
-    } catch (const DbFailure&) {
-        throw;
-    } catch (const RunError& e) {
-        return reportFailure(p, e);
-    }
-    if (id != 0) return calc->calculateById(id);
-    try {
-        SqliteStatement q(
-            *db, calc->selectFromData() +
-                     "WHERE ProjectID = ? AND TrainNumber = ? AND TheDate = ? ORDER BY ID DESC LIMIT 1");
-        q.bind(0, p.CurrentProject.ProjectID);
-        q.bind(1, qint64(p.CurrentProject.TrainNumber));
-        q.bind(2, dbDateText(when));
-        if (!q.step()) return calc->failWithoutRow(noCurrentRecord());
-        return calc->calculate(q);
-    } catch (const DbFailure&) {
-        throw;
-    } catch (const RunError& e) {
-        return calc->failWithoutRow(e);
-    }
-}
-} // namespace
-
-bool CalculateDataRecord(Program& p, const QDateTime& when, qint32 id) {
-    try {
-        return calculateDataRecord(p, when, id);
-    } catch (const DbFailure& e) {
-        // The database's own failure is shown even to a caller that ignores calculation errors.
-        p.prompts.message("Calculation run caused an error #" + QString::number(e.number()) + " " +
-                              e.description(),
-                          Buttons::OK);
-        return false;
-    }
-}
-
 } // namespace hv

@@ -13,14 +13,6 @@ namespace hv {
 
 struct Program;
 
-// Normalizes one stored reading against CurrentProject and writes its calculated columns
-// back. id 0 takes the newest reading of the current project and train whose TheDate
-// equals `when` to the second; any other id takes that row. True when every calculated
-// column was stored; False after any failure, reported unless IgnoreCalcErrors is set.
-// Leaves LastNormalizedPermFlow, LastNormalizedSaltPassage and LastNormalizedDP and
-// changes CurrentProject's FeedFlow, OverallRecovery and DeltaPress fields. Raises nothing.
-bool CalculateDataRecord(Program& p, const QDateTime& when, qint32 id);
-
 // "Calculation run caused an error #<number> <description>"
 QString FailureText(const RunError& e);
 
@@ -79,7 +71,7 @@ public:
     const QString& selectFromData() const { return select_; }
 
     // Normalizes the row `row` stands on, against p.CurrentProject (or useReference's). Same result and
-    // reporting as CalculateDataRecord. A failure of the database itself is raised as
+    // reporting as calculateById. A failure of the database itself is raised as
     // DbFailure, never counted as the reading's.
     bool calculate(const SqliteStatement& row);
     // The same against `reference`; the LastNormalized values go to `last` when given,

@@ -8,6 +8,7 @@
 #include "normalization/calculate.h"
 #include "normalization/intake.h"
 #include "platform/database.h"
+#include "storedreading.h"
 #include "support/fixtures.h"
 #include "support/testenv.h"
 
@@ -503,7 +504,7 @@ private slots:
         QFETCH(int, banks);
         Plant plant(banks);
         const qint64 id = plant.add({});
-        QVERIFY(CalculateDataRecord(plant.p(), QDateTime(), qint32(id)));
+        QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));
         const DbRow r = plant.row(id);
         QVERIFY(close(r.toDouble("NormalizedPermFlow"), r.toDouble("PermFlow")));
         QVERIFY(close(r.toDouble("NormalizedDP"), r.toDouble("SystemDP")));
@@ -545,7 +546,7 @@ private slots:
                             {"ElementType_3", element == 2 ? 1 : 4}});
         const QVariantMap reading = operatingValues(banks);
         const qint64 id = plant.add(reading);
-        QVERIFY(CalculateDataRecord(plant.p(), QDateTime(), qint32(id)));
+        QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));
         QCOMPARE(plant.differences(id, reading), QString());
         QCOMPARE(plant.env.prompts.verify(), QString());
     }
@@ -563,7 +564,7 @@ private slots:
                                      {"B2DP", 2.0},
                                      {"B3Recovery", 0.3},
                                      {"Permflow_3", 4.0}});
-        QVERIFY(CalculateDataRecord(plant.p(), QDateTime(), qint32(id)));
+        QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));
         const DbRow r = plant.row(id);
         QCOMPARE(r.toDouble("PermFlow_1"), 99.0);
         QCOMPARE(r.toDouble("PermuS_1"), 98.0);
@@ -580,7 +581,7 @@ private slots:
         QCOMPARE(r.toDouble("B1Recovery"), r.toDouble("SystemRecovery"));
         QCOMPARE(r.toDouble("SpecFlux_1"), r.toDouble("SpecFlux"));
         // The same reading again leaves the bank-1 flux where it was.
-        QVERIFY(CalculateDataRecord(plant.p(), QDateTime(), qint32(id)));
+        QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));
         QCOMPARE(plant.row(id).toDouble("ActualFlux_1"), 12.5);
     }
 
@@ -596,7 +597,7 @@ private slots:
                                      {"Permflow_3", 3.0},
                                      {"FeedPressure_3", 9.0},
                                      {"NormalizedDP_3", 4.0}});
-        QVERIFY(CalculateDataRecord(plant.p(), QDateTime(), qint32(id)));
+        QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));
         const DbRow r = plant.row(id);
         QCOMPARE(r.toDouble("PermFlow"), 60.0);
         QCOMPARE(r.toDouble("FeedFlow"), 85.0);
@@ -622,7 +623,7 @@ private slots:
         Plant si(1);
         const QVariantMap reading = operatingValues(1);
         const qint64 a = si.add(reading);
-        QVERIFY(CalculateDataRecord(si.p(), QDateTime(), qint32(a)));
+        QVERIFY(test::CalculateStoredReading(si.p(), QDateTime(), qint32(a)));
 
         const QVariantMap ref = test::projectInfoRow(1);
         QVariantMap us{{"unitFlow", 4}, {"unitTemp", 0}, {"unitPress", 0}, {"unitFlux", 0}};
@@ -639,7 +640,7 @@ private slots:
             usReading[k] = reading[k].toDouble() * psi;
         usReading["Temperature"] = reading["Temperature"].toDouble() * 1.8 + 32;
         const qint64 b = plant.add(usReading);
-        QVERIFY(CalculateDataRecord(plant.p(), QDateTime(), qint32(b)));
+        QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(b)));
 
         const DbRow x = si.row(a), y = plant.row(b);
         auto same = [](double u, double v) { return std::fabs(u - v) <= 1e-6 * std::max(1.0, std::fabs(v)); };
@@ -661,13 +662,13 @@ private slots:
         const qint64 otherTrain = plant.add({{"TheDate", text}, {"TrainNumber", 2}});
         const qint64 nextSecond = plant.add({{"TheDate", "2020-03-01 08:15:01"}});
         plant.p().CurrentProject.ProjectID = "p1"; // project IDs compare regardless of case
-        QVERIFY(CalculateDataRecord(plant.p(), when, 0));
+        QVERIFY(test::CalculateStoredReading(plant.p(), when, 0));
         QVERIFY(plant.row(second).toDouble("NormalizedPermFlow") > 0);
         QCOMPARE(plant.row(first).toDouble("NormalizedPermFlow"), 0.0);
         QCOMPARE(plant.row(otherTrain).toDouble("NormalizedPermFlow"), 0.0);
         QCOMPARE(plant.row(nextSecond).toDouble("NormalizedPermFlow"), 0.0);
         // An ID other than 0 takes that row whatever the date says.
-        QVERIFY(CalculateDataRecord(plant.p(), when, qint32(first)));
+        QVERIFY(test::CalculateStoredReading(plant.p(), when, qint32(first)));
         QVERIFY(plant.row(first).toDouble("NormalizedPermFlow") > 0);
     }
 
@@ -678,13 +679,13 @@ private slots:
         Plant plant(1, {{"ElapsedTimeRef", 100.5}});
         // 25 h 7 min 30 s after the reference date: 25.125 h, stored with two decimals.
         const qint64 id = plant.add({{"TheDate", "2020-01-02 01:07:30"}, {"ElapsedTimeHrs", 0.0}});
-        QVERIFY(CalculateDataRecord(plant.p(), QDateTime(), qint32(id)));
+        QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));
         QCOMPARE(plant.row(id).toDouble("ElapsedTimeHrs"), 125.63);
         // Halves go away from zero, also 2.675, whose binary value lies just below the half.
         const qint64 id2 = plant.add({{"TheDate", "2020-01-01 00:00:00"}});
         for (double ref : {2.675, 0.125, -0.125}) {
             plant.p().CurrentProject.ElapsedTimeRef = ref;
-            QVERIFY(CalculateDataRecord(plant.p(), QDateTime(), qint32(id2)));
+            QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id2)));
             QCOMPARE(plant.row(id2).toDouble("ElapsedTimeHrs"), ref == 2.675 ? 2.68 : ref > 0 ? 0.13 : -0.13);
         }
     }
@@ -728,7 +729,7 @@ private slots:
         const qint64 id = plant.add(reading);
         plant.env.prompts.onMessage("Calculation run caused an error " + error, Buttons::OK, "Hevrin",
                                     Answer::OK);
-        QVERIFY(!CalculateDataRecord(plant.p(), QDateTime(), qint32(id)));
+        QVERIFY(!test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));
         QCOMPARE(plant.env.prompts.verify(), QString());
         // Nothing of the failed calculation is stored, and no result of an earlier one is left.
         const DbRow r = plant.row(id);
@@ -759,7 +760,7 @@ private slots:
         for (const QString& c : columns)
             reading[c] = QVariant();
         const qint64 id = plant.add(reading);
-        QVERIFY(CalculateDataRecord(plant.p(), QDateTime(), qint32(id)));
+        QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));
         QCOMPARE(plant.env.prompts.shown(), QStringList());
         QCOMPARE(plant.differences(id, operatingValues(banks)), QString());
         for (const QString& c : columns)
@@ -771,7 +772,7 @@ private slots:
         const qint64 id =
             plant.add({{"ConcFlow", 0.0}, {"ElapsedTimeHrs", 0.0}, {"NormalizedPermFlow", 7.0}});
         plant.p().IgnoreCalcErrors = true;
-        QVERIFY(!CalculateDataRecord(plant.p(), QDateTime(), qint32(id)));
+        QVERIFY(!test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));
         QCOMPARE(plant.env.prompts.shown(), QStringList());
         const DbRow r = plant.row(id);
         QCOMPARE(r.toDouble("ElapsedTimeHrs"), 24.0);
@@ -785,17 +786,17 @@ private slots:
         Plant plant(1);
         plant.env.prompts.onMessage("Calculation run caused an error #3021 ", Buttons::OK, "Hevrin",
                                     Answer::OK);
-        QVERIFY(!CalculateDataRecord(plant.p(), QDateTime(), 12345));
+        QVERIFY(!test::CalculateStoredReading(plant.p(), QDateTime(), 12345));
         QCOMPARE(plant.env.prompts.verify(), QString());
         plant.p().IgnoreCalcErrors = true;
-        QVERIFY(!CalculateDataRecord(plant.p(), QDateTime(QDate(2021, 1, 1), QTime()), 0));
+        QVERIFY(!test::CalculateStoredReading(plant.p(), QDateTime(QDate(2021, 1, 1), QTime()), 0));
         QCOMPARE(plant.env.prompts.shown().size(), 1);
         // A database that is not there fails the same way.
         plant.p().IgnoreCalcErrors = false;
         plant.p().ProjectDatabasePath = plant.env.path("gone.mdb");
         plant.env.prompts.onMessage("Calculation run caused an error #-2147467259 ", Buttons::OK, "Hevrin",
                                     Answer::OK);
-        QVERIFY(!CalculateDataRecord(plant.p(), QDateTime(), 1));
+        QVERIFY(!test::CalculateStoredReading(plant.p(), QDateTime(), 1));
         QCOMPARE(plant.env.prompts.verify(), QString());
         // Nor is any other file opened as a database.
         QFile notADatabase(plant.env.path("notes.mdb"));
@@ -805,7 +806,7 @@ private slots:
         plant.p().ProjectDatabasePath = notADatabase.fileName();
         plant.env.prompts.onMessage("Calculation run caused an error #-2147467259 ", Buttons::OK, "Hevrin",
                                     Answer::OK);
-        QVERIFY(!CalculateDataRecord(plant.p(), QDateTime(), 1));
+        QVERIFY(!test::CalculateStoredReading(plant.p(), QDateTime(), 1));
         QCOMPARE(plant.env.prompts.verify(), QString());
     }
 
@@ -820,7 +821,7 @@ private slots:
             Database d = Database::open(db);
             LoadProjectSettings(env.prog(), d.select("SELECT * FROM ProjectInfo").first());
         }
-        QVERIFY(CalculateDataRecord(env.prog(), QDateTime(), qint32(id)));
+        QVERIFY(test::CalculateStoredReading(env.prog(), QDateTime(), qint32(id)));
         Database d = Database::open(db);
         const DbRow r = d.select("SELECT * FROM Data WHERE ID = ?", {id}).first();
         const QVariantMap want = expected(test::projectInfoRow(2), test::readingRow(2, operatingValues(2)),

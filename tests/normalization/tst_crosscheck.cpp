@@ -5,6 +5,7 @@
 #include "core/elementdb.h"
 #include "normalization/calculate.h"
 #include "platform/database.h"
+#include "storedreading.h"
 #include "support/fixtures.h"
 #include "support/testenv.h"
 
@@ -144,7 +145,7 @@ private slots:
         }
 
         // The way the data collection window calls it: by the reading's date.
-        QVERIFY(CalculateDataRecord(p, parseDbDate(reading.value("TheDate").toString()), 0));
+        QVERIFY(test::CalculateStoredReading(p, parseDbDate(reading.value("TheDate").toString()), 0));
         QCOMPARE(env.prompts.verify(), QString());
 
         Database d = Database::open(db);

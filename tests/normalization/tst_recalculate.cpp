@@ -10,6 +10,7 @@
 #include "normalization/calculate.h"
 #include "normalization/recalculate.h"
 #include "platform/database.h"
+#include "storedreading.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/foreignlock.h"
@@ -535,7 +536,7 @@ private slots:
     }
 
     // The one-pass run against what the project-by-project run stored: each project row in
-    // order, its train's readings newest first, each through CalculateDataRecord.
+    // order, its train's readings newest first, each through its own calculation.
     void sameValuesAsProjectByProject_data() {
         QTest::addColumn<int>("systemData");
         QTest::addColumn<bool>("usUnits");
@@ -583,7 +584,7 @@ private slots:
                 for (const DbRow& r : d.select("SELECT ID FROM Data WHERE ProjectID = ? AND TrainNumber = ? "
                                                "ORDER BY ID DESC",
                                                {row.value("ProjectID"), row.value("TrainNumber")}))
-                    QVERIFY(CalculateDataRecord(old.p(), QDateTime(), r.toInt32("ID")));
+                    QVERIFY(test::CalculateStoredReading(old.p(), QDateTime(), r.toInt32("ID")));
             }
         };
         projectByProject();

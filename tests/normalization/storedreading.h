@@ -1,0 +1,55 @@
+#pragma once
+#include <QDateTime>
+#include <memory>
+
+#include "core/program.h"
+#include "normalization/calculate.h"
+#include "platform/dberror.h"
+#include "platform/prompts.h"
+
+namespace hv::test {
+
+// Normalizes one stored reading against CurrentProject over a connection of its own, as the
+// runs' calculator does it: id 0 takes the newest reading of the current train at `when`.
+// False after a failure, shown unless IgnoreCalcErrors is set; a database failure always.
+inline bool CalculateStoredReading(Program& p, const QDateTime& when, qint32 id) {
+    const auto shown = [&p](const RunError& e, bool always) {
+        if (always || !p.IgnoreCalcErrors) p.prompts.message(FailureText(e), Buttons::OK);
+        return false;
+    };
+    try {
+        SqliteConnection db(p.ProjectDatabasePath);
+        std::unique_ptr<DataRecordCalculator> calc;
+        try {
+            calc = std::make_unique<DataRecordCalculator>(p, db);
+        } catch (const DbFailure&) {
+            throw;
+        } catch (const RunError& e) {
+            return shown(e, false);
+        }
+        if (id != 0) return calc->calculateById(id);
+        try {
+            SqliteStatement q(db, calc->selectFromData() +
+                                      "WHERE ProjectID = ? AND TrainNumber = ? AND TheDate = ? "
+                                      "ORDER BY ID DESC LIMIT 1");
+            q.bind(0, p.CurrentProject.ProjectID);
+            q.bind(1, qint64(p.CurrentProject.TrainNumber));
+            q.bind(2, dbDateText(when));
+            if (!q.step())
+                return calc->failWithoutRow(DbError(
+                    dberr::NoCurrentRecord, "Either BOF or EOF is True, or the current record has been "
+                                            "deleted. Requested operation requires a current record."));
+            return calc->calculate(q);
+        } catch (const DbFailure&) {
+            throw;
+        } catch (const RunError& e) {
+            return calc->failWithoutRow(e);
+        }
+    } catch (const DbFailure& e) {
+        return shown(e, true);
+    } catch (const RunError& e) {
+        return shown(e, false);
+    }
+}
+
+} // namespace hv::test
