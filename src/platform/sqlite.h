@@ -82,6 +82,10 @@ bool MayBeAJournalLeft(const QString& path, int resultCode);
 // their own last error.
 int SystemErrnoOf(sqlite3* db);
 
+// The file system every connection opens its files through (null: SQLite's default): it
+// keeps the limit a journal met for SystemErrnoOf.
+const char* ConnectionVfsName();
+
 // The way a database path that is not a file is refused: a folder is named as one.
 DbError NotAFileError(const QString& path);
 
