@@ -281,7 +281,14 @@ int main(int argc, char** argv) {
             Panels panels;
             const ImportResult r = RunImport(p, c, ImportRange{true, {}, {}}, panels);
             const double seconds = clock.elapsed() / 1000.0;
-            if (r.finished) std::printf("%s\n", qPrintable(panels.last));
+            QString summary = panels.last;
+            // Without an element database none is missing from it: only how many were stored so.
+            if (parser.value("elements").isEmpty() && !r.missingElement.isEmpty())
+                summary.replace(r.missingElement,
+                                QString::number(r.withoutResults) +
+                                    (r.withoutResults == 1 ? " reading was" : " readings were") +
+                                    " stored without calculated values.");
+            if (r.finished) std::printf("%s\n", qPrintable(summary));
             report(p, prompts, r.inserted, seconds);
             // Readings left out because their calculation failed are work not done.
             return r.finished && r.failed == 0 ? 0 : 1;

@@ -235,13 +235,18 @@ void WriteDbVersion(Program& p) {
     p.DbIsOlder = ReadDbVersion(p);
 }
 
-bool ProjectTrainExists(Program& p, const QString& projectId, qint16 trainNumber) {
+namespace {
+QString causeOf(const DbError& e, const QString& path);
+} // namespace
+
+bool ProjectTrainExists(Program& p, const QString& projectId, qint16 trainNumber, QString* whyNot) {
     try {
         Database db = Database::open(p.ProjectDatabasePath);
         return !db.select("SELECT ID FROM ProjectInfo WHERE (ProjectID = ?) AND (TrainNumber = ?) LIMIT 1",
                           {projectId, trainNumber})
                     .isEmpty();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        if (whyNot) *whyNot = causeOf(e, p.ProjectDatabasePath);
         return false;
     }
 }

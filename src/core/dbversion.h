@@ -43,7 +43,10 @@ DbVersion ReadDbVersionOf(const QString& path);
 // DbIsOlder. Failures (DbError) reach the caller.
 void WriteDbVersion(Program& p);
 
-bool ProjectTrainExists(Program& p, const QString& projectId, qint16 trainNumber);
+// Whether ProjectDatabasePath holds the project train. False too when the database cannot be
+// read (another program's lock held past the wait, a journal that cannot be played back):
+// `whyNot` then says why, in start-up's words, and stays empty for a train that is not there.
+bool ProjectTrainExists(Program& p, const QString& projectId, qint16 trainNumber, QString* whyNot = nullptr);
 
 // Reads the version and the ProjectInfo and Data row counts of the database at path and
 // brings a 1.3 database below revision 20 up to 1.3.20 (the specific-flux columns and the

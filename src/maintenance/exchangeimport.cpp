@@ -659,8 +659,11 @@ void ImportRun::store(ReadingIntake& intake, const ReadingIntake::Binder& bind, 
                                   .arg(reader_->lineNumber())
                                   .arg(QString::fromLatin1(date.text))
                                   .arg(earlier);
+    } else if (o == ReadingIntake::Outcome::CalculationFailed) {
+        // In a file of many readings only its line and date find it.
+        tally_.count(o, at() + ", dated " + QString::fromLatin1(date.text) + ": " + intake.failureText());
     } else {
-        tally_.count(o, intake.failureText());
+        tally_.count(o);
     }
     // The intake's transaction opens with its first reading; the project rows join it.
     if (!projectRowsIn_) {
@@ -780,8 +783,10 @@ void ImportRun::summarize() {
     if (r.alreadyStored > 0)
         summary +=
             " " + QString::number(r.alreadyStored) + " already stored for the train, not stored again.";
-    if (r.withoutResults > 0)
-        summary += " " + MissingElementText(*record_, missingElements_, int(r.withoutResults));
+    if (r.withoutResults > 0) {
+        r.missingElement = MissingElementText(*record_, missingElements_, int(r.withoutResults));
+        summary += " " + r.missingElement;
+    }
     if (r.failed > 0)
         summary += " " + QString::number(r.failed) + (r.failed == 1 ? " reading was" : " readings were") +
                    " not stored: its calculation failed (the first: " + r.firstFailure + ").";

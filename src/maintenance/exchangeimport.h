@@ -47,6 +47,7 @@ struct ImportResult {
     bool finished = false;     // the summary was shown
     qint64 inserted = 0;       // stored with their calculated values (or raw, their element missing)
     qint64 withoutResults = 0; // of those, stored raw: the element is missing
+    QString missingElement;    // the summary's sentence that names the missing element
     qint64 skipped = 0;        // out of the date range
     qint64 alreadyStored = 0;  // dates the project train already held: not stored again
     qint64 failed = 0;         // not stored: their calculation failed

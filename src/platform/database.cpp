@@ -210,7 +210,8 @@ void bindAll(QSqlQuery& q, const QVariantList& params) {
 QString sqliteUriOf(const QString& path) {
     // mode=rw: SQLite opens the file only when it exists, whatever the driver's flags.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
+    const char* vfs = ConnectionVfsName();
+    url.setQuery(vfs ? QStringLiteral("mode=rw&vfs=") + QLatin1String(vfs) : QStringLiteral("mode=rw"));
     return url.toString(QUrl::FullyEncoded);
 }
 

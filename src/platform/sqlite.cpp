@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
@@ -21,129 +22,220 @@ DbError NotAFileError(const QString& path) {
 
 namespace {
 
-// The playback of a journal writes every page it holds back where it stood, the pages the
-// failed change never reached too. Past this process's file-size limit the system refuses
-// even a write that changes nothing, so that the playback would fail again on a file that is
-// already whole there: over the default file system, a write refused but whose bytes are
-// those the file holds is taken as made.
-struct SettleFile {
+// Every connection opens its files through SQLite's default file system under this wrapper.
+// A write the file-size limit or a full disk refused fails the statement, and SQLite rolls the
+// transaction back and closes its journal before the failure can be asked about: a database
+// file keeps that error number for its journal too, from the start of each transaction.
+// And the playback of a journal (SettleJournal) writes every page it holds back where it stood,
+// the pages the failed change never reached too. Past this process's file-size limit the system
+// refuses even a write that changes nothing, so that the playback would fail again on a file
+// that is already whole there: on the playback's own file system, a write refused but whose
+// bytes are those the file holds is taken as made.
+struct ShimFile {
     sqlite3_file base;
     sqlite3_file* real;
+    ShimFile* database; // the database file this one belongs to (itself for one); null for others
+    int keptErrno;      // of a database file: a write limit it or its journal met
+    bool settling;
 };
 
+ShimFile* shimOf(sqlite3_file* f) {
+    return reinterpret_cast<ShimFile*>(f);
+}
 sqlite3_file* realOf(sqlite3_file* f) {
-    return reinterpret_cast<SettleFile*>(f)->real;
+    return shimOf(f)->real;
 }
 
-int settleClose(sqlite3_file* f) {
+bool stopsWrites(int systemErrno) {
+    return systemErrno == EFBIG || systemErrno == ENOSPC;
+}
+
+// After a failed call on `f`: the file-size limit or a full disk it met, kept by its database.
+int keepLimit(sqlite3_file* f, int rc) {
+    ShimFile* s = shimOf(f);
+    int error = 0;
+    if (s->database &&
+        s->real->pMethods->xFileControl(s->real, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK &&
+        stopsWrites(error))
+        s->database->keptErrno = error;
+    return rc;
+}
+
+int shimClose(sqlite3_file* f) {
     sqlite3_file* real = realOf(f);
     const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
     f->pMethods = nullptr;
     return rc;
 }
-int settleRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
+int shimRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
     return realOf(f)->pMethods->xRead(realOf(f), buf, amount, offset);
 }
-int settleWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {
+int shimWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {
     sqlite3_file* real = realOf(f);
     const int rc = real->pMethods->xWrite(real, buf, amount, offset);
-    if (rc == SQLITE_OK || (rc & 0xff) != SQLITE_IOERR) return rc;
-    QByteArray held(amount, Qt::Uninitialized);
-    if (real->pMethods->xRead(real, held.data(), amount, offset) == SQLITE_OK &&
-        std::memcmp(held.constData(), buf, size_t(amount)) == 0)
-        return SQLITE_OK;
-    return rc;
+    if (rc == SQLITE_OK) return rc;
+    if (shimOf(f)->settling && (rc & 0xff) == SQLITE_IOERR) {
+        QByteArray held(amount, Qt::Uninitialized);
+        if (real->pMethods->xRead(real, held.data(), amount, offset) == SQLITE_OK &&
+            std::memcmp(held.constData(), buf, size_t(amount)) == 0)
+            return SQLITE_OK;
+    }
+    return keepLimit(f, rc);
 }
-int settleTruncate(sqlite3_file* f, sqlite3_int64 size) {
-    return realOf(f)->pMethods->xTruncate(realOf(f), size);
+int shimTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    const int rc = realOf(f)->pMethods->xTruncate(realOf(f), size);
+    return rc == SQLITE_OK ? rc : keepLimit(f, rc);
 }
-int settleSync(sqlite3_file* f, int flags) {
-    return realOf(f)->pMethods->xSync(realOf(f), flags);
+int shimSync(sqlite3_file* f, int flags) {
+    const int rc = realOf(f)->pMethods->xSync(realOf(f), flags);
+    return rc == SQLITE_OK ? rc : keepLimit(f, rc);
 }
-int settleFileSize(sqlite3_file* f, sqlite3_int64* size) {
+int shimFileSize(sqlite3_file* f, sqlite3_int64* size) {
     return realOf(f)->pMethods->xFileSize(realOf(f), size);
 }
-int settleLock(sqlite3_file* f, int lock) {
+int shimLock(sqlite3_file* f, int lock) {
+    // A transaction begins: what an earlier one met is not its cause.
+    if (lock == SQLITE_LOCK_SHARED) shimOf(f)->keptErrno = 0;
     return realOf(f)->pMethods->xLock(realOf(f), lock);
 }
-int settleUnlock(sqlite3_file* f, int lock) {
+int shimUnlock(sqlite3_file* f, int lock) {
     return realOf(f)->pMethods->xUnlock(realOf(f), lock);
 }
-int settleCheckReservedLock(sqlite3_file* f, int* out) {
+int shimCheckReservedLock(sqlite3_file* f, int* out) {
     return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out);
 }
-int settleFileControl(sqlite3_file* f, int op, void* arg) {
-    return realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
+int shimFileControl(sqlite3_file* f, int op, void* arg) {
+    const int rc = realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
+    if (op == SQLITE_FCNTL_LAST_ERRNO && rc == SQLITE_OK && !stopsWrites(*static_cast<int*>(arg)) &&
+        shimOf(f)->keptErrno)
+        *static_cast<int*>(arg) = shimOf(f)->keptErrno;
+    return rc;
 }
-int settleSectorSize(sqlite3_file* f) {
+int shimSectorSize(sqlite3_file* f) {
     return realOf(f)->pMethods->xSectorSize(realOf(f));
 }
-int settleDeviceCharacteristics(sqlite3_file* f) {
+int shimDeviceCharacteristics(sqlite3_file* f) {
     return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
 }
+int shimShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    return realOf(f)->pMethods->xShmMap(realOf(f), region, size, extend, out);
+}
+int shimShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
+}
+void shimShmBarrier(sqlite3_file* f) {
+    realOf(f)->pMethods->xShmBarrier(realOf(f));
+}
+int shimShmUnmap(sqlite3_file* f, int deleteFlag) {
+    return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag);
+}
+int shimFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+    return realOf(f)->pMethods->xFetch(realOf(f), offset, amount, out);
+}
+int shimUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) {
+    return realOf(f)->pMethods->xUnfetch(realOf(f), offset, page);
+}
 
-// Version 1: no shared memory and no mapping, which a rollback journal's playback needs not.
-const sqlite3_io_methods SettleMethods = {1,
-                                          settleClose,
-                                          settleRead,
-                                          settleWrite,
-                                          settleTruncate,
-                                          settleSync,
-                                          settleFileSize,
-                                          settleLock,
-                                          settleUnlock,
-                                          settleCheckReservedLock,
-                                          settleFileControl,
-                                          settleSectorSize,
-                                          settleDeviceCharacteristics,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr};
+// The methods of the file underneath's version: shared memory (a database another program
+// keeps in WAL mode) and mapping pass through.
+const sqlite3_io_methods* shimMethods(int version) {
+    static const std::array<sqlite3_io_methods, 3> byVersion = [] {
+        std::array<sqlite3_io_methods, 3> t{};
+        for (int v = 1; v <= 3; ++v)
+            t[size_t(v - 1)] = {v,
+                                shimClose,
+                                shimRead,
+                                shimWrite,
+                                shimTruncate,
+                                shimSync,
+                                shimFileSize,
+                                shimLock,
+                                shimUnlock,
+                                shimCheckReservedLock,
+                                shimFileControl,
+                                shimSectorSize,
+                                shimDeviceCharacteristics,
+                                v >= 2 ? shimShmMap : nullptr,
+                                v >= 2 ? shimShmLock : nullptr,
+                                v >= 2 ? shimShmBarrier : nullptr,
+                                v >= 2 ? shimShmUnmap : nullptr,
+                                v >= 3 ? shimFetch : nullptr,
+                                v >= 3 ? shimUnfetch : nullptr};
+        return t;
+    }();
+    return &byVersion[size_t(std::clamp(version, 1, 3) - 1)];
+}
 
-int settleOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+constexpr const char* ShimVfsName = "hevrin";
+constexpr const char* SettleVfsName = "hevrin-settle";
+
+int shimOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
-    auto* file = reinterpret_cast<SettleFile*>(f);
+    ShimFile* file = shimOf(f);
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->database = nullptr;
+    file->keptErrno = 0;
+    file->settling = std::strcmp(vfs->zName, SettleVfsName) == 0;
     const int rc = real->xOpen(real, name, file->real, flags, outFlags);
-    f->pMethods = file->real->pMethods ? &SettleMethods : nullptr;
+    const sqlite3_io_methods* methods = file->real->pMethods;
+    if (!methods) {
+        f->pMethods = nullptr;
+        return rc;
+    }
+    f->pMethods = shimMethods(methods->iVersion);
+    if (flags & SQLITE_OPEN_MAIN_DB)
+        file->database = file;
+    else if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && name)
+        // The database's file was opened through this file system too: SQLite opens all the
+        // files of one database through one.
+        file->database = shimOf(sqlite3_database_file_object(name));
     return rc;
 }
 
-// The default file system, with writes that change nothing taken as made; registered once,
-// for the process's life, as SQLite keeps a registered file system.
-const char* settleVfsName() {
-    static sqlite3_vfs SettleVfs{};
+// Registered once, for the process's life, as SQLite keeps a registered file system; null
+// when it cannot be, and the default one serves.
+const char* registeredVfs(bool settling) {
+    static sqlite3_vfs ShimVfs{}, SettleVfs{};
     static const bool registered = [] {
         sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
         if (!real) return false;
-        SettleVfs = *real;
-        SettleVfs.iVersion = std::min(real->iVersion, 2);
-        SettleVfs.szOsFile = int(sizeof(SettleFile)) + real->szOsFile;
-        SettleVfs.zName = "hevrin-settle";
-        SettleVfs.pAppData = real;
-        SettleVfs.xOpen = settleOpen;
-        // The default VFS's own calls take their own VFS, not this one.
-        SettleVfs.xDelete = [](sqlite3_vfs* v, const char* n, int sync) {
-            auto* r = static_cast<sqlite3_vfs*>(v->pAppData);
-            return r->xDelete(r, n, sync);
-        };
-        SettleVfs.xAccess = [](sqlite3_vfs* v, const char* n, int flags, int* out) {
-            auto* r = static_cast<sqlite3_vfs*>(v->pAppData);
-            return r->xAccess(r, n, flags, out);
-        };
-        SettleVfs.xFullPathname = [](sqlite3_vfs* v, const char* n, int size, char* out) {
-            auto* r = static_cast<sqlite3_vfs*>(v->pAppData);
-            return r->xFullPathname(r, n, size, out);
-        };
-        return sqlite3_vfs_register(&SettleVfs, 0) == SQLITE_OK;
+        for (sqlite3_vfs* v : {&ShimVfs, &SettleVfs}) {
+            *v = *real;
+            v->iVersion = std::min(real->iVersion, 2);
+            v->szOsFile = int(sizeof(ShimFile)) + real->szOsFile;
+            v->zName = v == &ShimVfs ? ShimVfsName : SettleVfsName;
+            v->pAppData = real;
+            v->pNext = nullptr;
+            v->xOpen = shimOpen;
+            // The default file system's own calls take their own, not this one.
+            v->xDelete = [](sqlite3_vfs* w, const char* n, int sync) {
+                auto* r = static_cast<sqlite3_vfs*>(w->pAppData);
+                return r->xDelete(r, n, sync);
+            };
+            v->xAccess = [](sqlite3_vfs* w, const char* n, int flags, int* out) {
+                auto* r = static_cast<sqlite3_vfs*>(w->pAppData);
+                return r->xAccess(r, n, flags, out);
+            };
+            v->xFullPathname = [](sqlite3_vfs* w, const char* n, int size, char* out) {
+                auto* r = static_cast<sqlite3_vfs*>(w->pAppData);
+                return r->xFullPathname(r, n, size, out);
+            };
+            if (sqlite3_vfs_register(v, 0) != SQLITE_OK) return false;
+        }
+        return true;
     }();
-    return registered ? "hevrin-settle" : nullptr;
+    return registered ? (settling ? SettleVfsName : ShimVfsName) : nullptr;
+}
+
+const char* settleVfsName() {
+    return registeredVfs(true);
 }
 
 } // namespace
+
+const char* ConnectionVfsName() {
+    return registeredVfs(false);
+}
 
 int SystemErrnoOf(sqlite3* db) {
     const int now = sqlite3_system_errno(db);
@@ -171,14 +263,21 @@ DbFailure journalLeft(const QString& path, int resultCode, const QString& messag
     const QString left =
         "Cannot open the database '" + path + "': the journal " + journal + " of a change left unfinished";
     const QString folder = QFileInfo(path).absolutePath();
-    if (const QString refusal = FolderWriteRefusal(folder); !refusal.isEmpty())
-        return DbFailure(dberr::FileNotFound, left + " stands in the folder " + folder +
-                                                  ", which is read-only (" + refusal +
-                                                  "): the change cannot be undone there.");
+    const QString folderRefusal = FolderWriteRefusal(folder);
+    // The playback opens the journal for writing first: a journal that refuses it is the cause,
+    // whatever its folder allows.
     if (const QString refusal = FileWriteRefusal(journal); !refusal.isEmpty())
-        return DbFailure(dberr::FileNotFound, left + " cannot be written (" + refusal + "; its owner is " +
-                                                  QFileInfo(journal).owner() +
-                                                  "): the change cannot be undone.");
+        return DbFailure(dberr::FileNotFound,
+                         left + " cannot be written (" + refusal + "; its owner is " +
+                             QFileInfo(journal).owner() + ")" +
+                             (folderRefusal.isEmpty()
+                                  ? QString()
+                                  : ", and its folder " + folder + " is read-only (" + folderRefusal + ")") +
+                             ": the change cannot be undone.");
+    if (!folderRefusal.isEmpty())
+        return DbFailure(dberr::FileNotFound, left + " stands in the folder " + folder +
+                                                  ", which is read-only (" + folderRefusal +
+                                                  "): the change cannot be undone there.");
     // The playback rewrites pages where they stood: a file larger than the limit meets it.
     int cause = systemErrno;
     rlimit limit{};
@@ -245,7 +344,7 @@ SqliteConnection::SqliteConnection(const QString& path, int busyTimeoutMs) : pat
     for (bool settled = false;; settled = true) {
         // One thread uses a connection: no locking per call.
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, ConnectionVfsName());
         if (rc != SQLITE_OK) {
             const QString text =
                 db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");

@@ -78,9 +78,13 @@ bool MayBeAJournalLeft(const QString& path, int resultCode);
 
 // The system's error number of the connection's last failed call. SQLite takes it after the
 // rollback that followed a failed write, which may have lost it: a write the file-size limit
-// or a full disk refused is then read from the database file or its journal, which keep
-// their own last error.
+// or a full disk refused is then read from the database file, which keeps its own and, through
+// ConnectionVfsName's file system, its journal's, closed by then.
 int SystemErrnoOf(sqlite3* db);
+
+// The file system every connection opens its files through (null: SQLite's default): it
+// keeps the limit a journal met for SystemErrnoOf.
+const char* ConnectionVfsName();
 
 // The way a database path that is not a file is refused: a folder is named as one.
 DbError NotAFileError(const QString& path);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/backup.h"
+#include "core/dbversion.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "core/startup.h"
@@ -839,6 +840,41 @@ private slots:
             QCOMPARE(s.prompts.verify(), QString());
         }
         QVERIFY(s.prompts.shown().last().contains("/help.html#news"));
+    }
+
+    // An item that asks for the current project first names another program's lock held past
+    // the wait, as start-up does, instead of a project that is gone; nothing opens.
+    void projectItemsNameALock_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("data entry") << "mnuDataEntry"
+                                    << "frmData";
+        QTest::newRow("custom data fields") << "mnuEditDataFields"
+                                            << "frmUserDefined";
+        QTest::newRow("import data") << "mnuImportExcelData"
+                                     << "frmImportExcel";
+    }
+    void projectItemsNameALock() {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        Started s;
+        s.startWithProject();
+        s.p().windows.registerFactory(window, [] { return new QWidget; });
+        for (QMenu* m : {s.main()->mnuFile, s.main()->mnuEdit, s.main()->mnuData})
+            emit m->aboutToShow();
+        const QString db = s.data("db.hv3.mdb");
+        s.prompts.onMessage(UnusableDatabaseText(db, "It is locked by another program"), Buttons::OK,
+                            "Hevrin", Answer::OK);
+        const int wait = Database::setLockWait(100);
+        {
+            test::ForeignLock lock(db, test::ForeignLock::Kind::Exclusive);
+            QVERIFY(lock.held());
+            s.main()->findChild<QAction*>(item)->trigger();
+        }
+        Database::setLockWait(wait);
+        QCOMPARE(s.prompts.verify(), QString());
+        QVERIFY(!s.p().windows.isLoaded(window));
+        QVERIFY2(!s.p().status.text(1).contains("No valid project"), qPrintable(s.p().status.text(1)));
     }
 
     void dataEntryAsksEveryProjectWindow() {

@@ -327,8 +327,8 @@ private slots:
              << ";;;;;;;;;;;"
              << ""
              << " ; ";
-        env.prompts.onMessage("1 reading was not stored: its calculation failed (the first: Calculation run "
-                              "caused an error #94",
+        env.prompts.onMessage("1 reading was not stored: its calculation failed (the first: line 7, dated "
+                              "2013-05-01 10:00:00: Calculation run caused an error #94",
                               Buttons::OK, Title, Answer::OK);
         ImportChoice c;
         ChooseImportFile(p, writeFile(env, "f.txt", file), c);
@@ -940,8 +940,8 @@ private slots:
         QVERIFY2(env.prompts.verify().isEmpty(), qPrintable(env.prompts.verify()));
         Database::open(path).exec("DELETE FROM Data");
         Database::open(path).exec("DELETE FROM ProjectInfo");
-        env.prompts.onMessage("1 reading was not stored: its calculation failed (the first: "
-                              "Calculation run caused an error #94",
+        env.prompts.onMessage("1 reading was not stored: its calculation failed (the first: line 7, dated "
+                              "2020-02-02 08:00:00: Calculation run caused an error #94",
                               Buttons::OK, Title, Answer::OK);
         ImportChoice c;
         QCOMPARE(ChooseImportFile(p, r.outputFile, c), ChoiceOutcome::NewProject);
@@ -989,6 +989,8 @@ private slots:
         const QString said = QString::fromLocal8Bit(run.readAllStandardOutput() + run.readAllStandardError());
         QVERIFY2(run.exitCode() == 0, qPrintable(said));
         QCOMPARE(said.contains("No element database is loaded"), !elements);
+        QVERIFY2(!said.contains("not in the element database"), qPrintable(said));
+        QCOMPARE(said.contains("3 readings were stored without calculated values."), !elements);
         const QString sql = "SELECT group_concat(NormalizedPermFlow, ' ') FROM "
                             "(SELECT NormalizedPermFlow FROM Data ORDER BY TheDate)";
         const QString stored = Database::open(window).scalar(sql).toString();

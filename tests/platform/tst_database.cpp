@@ -104,17 +104,24 @@ private slots:
         QTest::addColumn<bool>("raw");
         QTest::addColumn<bool>("hard");
         QTest::addColumn<int>("cachePages"); // a larger cache meets the limit only at the commit
-        QTest::newRow("query layer") << false << false << 10;
-        QTest::newRow("raw connection") << true << false << 10;
-        QTest::newRow("query layer, at the commit") << false << false << 2000;
-        QTest::newRow("raw connection, at the commit") << true << false << 2000;
-        QTest::newRow("query layer, hard limit below the file") << false << true << 10;
-        QTest::newRow("raw connection, hard limit below the file") << true << true << 10;
+        QTest::addColumn<int>("limitKiB");   // a hard limit of this size, met by one reading's save
+        QTest::newRow("query layer") << false << false << 10 << 0;
+        QTest::newRow("raw connection") << true << false << 10 << 0;
+        QTest::newRow("query layer, at the commit") << false << false << 2000 << 0;
+        QTest::newRow("raw connection, at the commit") << true << false << 2000 << 0;
+        QTest::newRow("query layer, hard limit below the file") << false << true << 10 << 0;
+        QTest::newRow("raw connection, hard limit below the file") << true << true << 10 << 0;
+        // The journal meets the two lower limits, the file the third.
+        for (const int kib : {1, 16, 64})
+            for (const bool raw : {false, true})
+                QTest::addRow("%s, a reading saved under %d KiB", raw ? "raw connection" : "query layer", kib)
+                    << raw << true << 2000 << kib;
     }
     void writePastTheFileSizeLimit() {
         QFETCH(bool, raw);
         QFETCH(bool, hard);
         QFETCH(int, cachePages);
+        QFETCH(int, limitKiB);
         test::TestEnv env;
         {
             Database db = emptyDatabase(env);
@@ -123,16 +130,30 @@ private slots:
                 db.exec("INSERT INTO Data (Note) VALUES (?)", {QString(i ? 1000 : 4, 'k')});
             t.commit();
         }
-        const QString path = env.path("t.db");
-        const QString kept = Database::open(path).scalar("SELECT sum(length(Note)) FROM Data").toString();
+        QString path = env.path("t.db");
+        QString insert = "INSERT INTO Data (Note) VALUES (?)";
+        int rows = 2000;
+        if (limitKiB > 0) {
+            // One reading into the program's blank database that holds a few, as data entry saves.
+            path = env.path("db.hv3.mdb");
+            QFile::copy(HEVRIN_TEMPLATE_DIR "/db.hv3.mdb", path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            Database::open(path).exec(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) INSERT INTO "
+                "Data "
+                "(TheDate, ProjectID, TrainNumber, Note1) SELECT i, 'P1', 1, hex(randomblob(50)) FROM n");
+            insert = "INSERT INTO Data (TheDate, ProjectID, TrainNumber, Note1) VALUES ('0', 'P1', 1, ?)";
+            rows = 1;
+        }
+        const QString kept = Database::open(path).scalar("SELECT count(*) FROM Data").toString();
         const auto write = [&]() -> QString {
             try {
                 if (raw) {
                     SqliteConnection db(path);
                     db.exec("PRAGMA cache_size = " + QString::number(cachePages));
                     SqliteTransaction t(db);
-                    SqliteStatement q(db, "INSERT INTO Data (Note) VALUES (?)");
-                    for (int i = 0; i < 2000; ++i) {
+                    SqliteStatement q(db, insert);
+                    for (int i = 0; i < rows; ++i) {
                         q.bind(0, QString(1000, QChar('a' + i % 26)));
                         q.step();
                         q.reset();
@@ -142,8 +163,8 @@ private slots:
                     Database db = Database::open(path);
                     db.exec("PRAGMA cache_size = " + QString::number(cachePages));
                     Transaction t(db);
-                    for (int i = 0; i < 2000; ++i)
-                        db.exec("INSERT INTO Data (Note) VALUES (?)", {QString(1000, QChar('a' + i % 26))});
+                    for (int i = 0; i < rows; ++i)
+                        db.exec(insert, {QString(1000, QChar('a' + i % 26))});
                     t.commit();
                 }
                 return QStringLiteral("wrote past the limit");
@@ -153,7 +174,8 @@ private slots:
         };
         QString said;
         if (hard) {
-            said = test::UnderHardFileSizeLimit(QFileInfo(path).size() - 64 * 1024, write);
+            said = test::UnderHardFileSizeLimit(
+                limitKiB > 0 ? limitKiB * 1024 : QFileInfo(path).size() - 64 * 1024, write);
         } else {
             test::FileSizeLimit limit(QFileInfo(path).size() + 200 * 1024);
             said = write();
@@ -162,7 +184,7 @@ private slots:
         QVERIFY(!QFile::exists(path + "-journal"));
         Database db = Database::open(path);
         QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
-        QCOMPARE(db.scalar("SELECT sum(length(Note)) FROM Data").toString(), kept);
+        QCOMPARE(db.scalar("SELECT count(*) FROM Data").toString(), kept);
     }
 
     // A journal an earlier stop left beside the file is played back at the open, by both

@@ -425,8 +425,17 @@ void frmMain::Navigate(const QString& target) {
 
 bool frmMain::projectAvailable() {
     if (p_.ProjectDatabasePath.isEmpty()) return false;
-    if (ProjectTrainExists(p_, p_.CurrentProject.ProjectID, p_.CurrentProject.TrainNumber)) return true;
-    p_.status.setText(1, "No valid project selected. Please select a new project");
+    QString cause;
+    if (ProjectTrainExists(p_, p_.CurrentProject.ProjectID, p_.CurrentProject.TrainNumber, &cause))
+        return true;
+    if (cause.isEmpty()) {
+        p_.status.setText(1, "No valid project selected. Please select a new project");
+        return false;
+    }
+    // The project may well be there: what keeps the database from being read is said instead.
+    p_.status.setText(1, "The project database cannot be used now");
+    p_.prompts.message(UnusableDatabaseText(p_.ProjectDatabasePath, cause), Buttons::OK, Icon::Warning,
+                       Title);
     return false;
 }
 
