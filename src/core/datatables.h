@@ -70,6 +70,8 @@ inline constexpr WholeRange TrainNumbers{1, 32767};
 inline constexpr WholeRange TrainCount{1, 32767};
 inline constexpr WholeRange EventIds{0, 32767};
 inline constexpr WholeRange Counts{0, 32767};
+// The program's 16-bit whole numbers: a train number as a file or setting holds it.
+inline constexpr WholeRange Int16{-32768, 32767};
 
 // In every layout the program reads, two-bank ones included.
 inline constexpr DbVersion FirstLayout{0, 0, 0};

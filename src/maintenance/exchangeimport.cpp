@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/currentproject.h"
+#include "core/datatables.h"
 #include "core/mlstring.h"
 #include "core/program.h"
 #include "core/refusal.h"
@@ -592,8 +593,8 @@ bool ImportRun::firstLineFits(const std::vector<QByteArrayView>& fields) {
         return false;
     }
     double t = 0;
-    const bool whole = ParseExchangeNumber(field(cols.trainPos), c_.ImportDecimalComma, t) &&
-                       t == std::trunc(t) && t >= -32768 && t <= 32767;
+    const bool whole =
+        ParseExchangeNumber(field(cols.trainPos), c_.ImportDecimalComma, t) && schema::Int16.holdsNumber(t);
     const qint16 lineTrain = whole ? qint16(t) : qint16(0);
     if (whole && lineTrain != c_.FileTrainNumber) {
         const Answer a = p_.prompts.message(

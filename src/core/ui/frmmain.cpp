@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/backup.h"
+#include "core/datatables.h"
 #include "core/dbversion.h"
 #include "core/helptargets.h"
 #include "core/loadproject.h"
@@ -44,7 +45,7 @@ int storedTwips(const UserStore& store, const QString& key, int defaultValue) {
 // A train setting that is not a whole number falls back to train 1.
 qint16 trainFromSetting(const QString& text) {
     const std::optional<double> x = ReadSettingsNumber(text);
-    if (!x || *x != std::floor(*x) || *x < -32768 || *x > 32767) return 1;
+    if (!x || !schema::Int16.holdsNumber(*x)) return 1;
     return qint16(*x);
 }
 
