@@ -98,10 +98,29 @@ double percentOf(double v) {
     return digits == r || std::nextafter(r, digits) == digits ? digits : r;
 }
 
-// A day as the start of every spelling of its dates: "yyyy-mm-dd" sorts before the same day
-// with a time, with " " or "T" before it, and "yyyy-mm-ddU" after every one of them.
-QString dayText(const QDate& d) {
-    return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
+// A day as the start of its dates in the stored spelling, with `separator` between its parts:
+// "yyyy-mm-dd" sorts before the same day with a time, with " " or "T" before it, and
+// "yyyy-mm-ddU" after every one of them.
+QString dayText(const QDate& d, char separator = '-') {
+    return QString::asprintf("%04d%c%02d%c%02d", d.year(), separator, d.month(), separator, d.day());
+}
+
+// The text ranges of the date index a reading of the period can be spelled in, each bounded
+// so that a short period reads no more than its own days: the days of the period as "-" spells
+// them (a time with a blank or a "T", or none, follows the day); the same days as "/" spells
+// them, which another year's "-" dates may sort among, left by the fifth character; and the
+// dates with blanks before them, which sort before every digit and are no date of the stored
+// form. Each reading is then kept or left by the instant it names.
+struct DateRange {
+    QString condition;
+    QVariantList params;
+};
+
+std::vector<DateRange> periodRanges(const QDate& first, const QDate& last) {
+    return {{"TheDate >= ? AND TheDate < ?", {dayText(first), dayText(last) + 'U'}},
+            {"TheDate >= ? AND TheDate < ? AND substr(TheDate, 5, 1) = '/'",
+             {dayText(first, '/'), dayText(last, '/') + 'U'}},
+            {"TheDate < '0'", {}}};
 }
 
 } // namespace
@@ -276,6 +295,49 @@ TableProbe probeTable(SqliteConnection& db, const QString& match, const QVariant
 
 } // namespace
 
+GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& columns) {
+    // A graph marks the events of its own project train.
+    QString owner = "ProjectID = ?";
+    QVariantList ownerParams{r.ProjectID};
+    if (r.TrainNumber >= 1) {
+        owner += " AND TrainNumber = ?";
+        ownerParams << int(r.TrainNumber);
+    }
+    const std::vector<DateRange> ranges =
+        periodRanges(periodStart(r.StartDate).date(), periodEnd(r.EndDate).date());
+    GraphReadingQueries out;
+    QStringList anyRange;
+    out.matchParams = ownerParams;
+    for (const DateRange& d : ranges) {
+        anyRange << "(" + d.condition + ")";
+        out.matchParams += d.params;
+    }
+    out.match = owner + " AND (" + anyRange.join(" OR ") + ")";
+    const QString select = "SELECT TheDate, ElapsedTimeHrs, " + columns.join(", ");
+    const QString picked = ", TrainNumber, Bank, EventID FROM Data";
+    out.scan = select + picked + " NOT INDEXED WHERE " + out.match;
+    const QString from = r.ShowEvents ? picked + " WHERE " : QString(" FROM Data WHERE ");
+    const bool bank = !r.ShowEvents && r.Bank > 0;
+    const QString ofBank = bank ? " AND Bank = ?" : "";
+    if (r.TrainNumber >= 1) {
+        // One range of the train's date index per spelling, merged in text order.
+        QStringList parts;
+        for (const DateRange& d : ranges) {
+            parts << select + from + owner + " AND " + d.condition + ofBank;
+            out.indexedParams += ownerParams + d.params;
+            if (bank) out.indexedParams << int(r.Bank);
+        }
+        out.indexed = parts.join(" UNION ALL ");
+    } else {
+        // Every train: the index bounds no date, and one pass over the project serves.
+        out.indexed = select + from + out.match + ofBank;
+        out.indexedParams = out.matchParams;
+        if (bank) out.indexedParams << int(r.Bank);
+    }
+    out.indexed += " ORDER BY TheDate";
+    return out;
+}
+
 void clsGrapher::LoadGraphData(GraphRequest& r) {
     Database db = Database::open(p_.ProjectDatabasePath);
     // Column names come from the series catalogue: each must be a real column of Data.
@@ -289,29 +351,17 @@ void clsGrapher::LoadGraphData(GraphRequest& r) {
     }
     Series[0].Dates.clear();
     Series[0].Hours.clear();
-    // A graph marks the events of its own project train. The text range holds every spelling
-    // of the dates of the period's days; each reading is then kept or left by its instant.
     const QDateTime start = periodStart(r.StartDate), end = periodEnd(r.EndDate);
     startKey_ = DateKeyOf(start);
     endKey_ = DateKeyOf(end);
-    // A date spelled with "/" or a blank before it sorts outside that range: it is taken too,
-    // and its instant decides.
-    QString match = "ProjectID = ? AND ((TheDate >= ? AND TheDate < ?) OR TheDate NOT GLOB "
-                    "'[0-9][0-9][0-9][0-9]-*')";
-    QVariantList params{r.ProjectID, dayText(start.date()), dayText(end.date()) + 'U'};
-    if (r.TrainNumber >= 1) {
-        match += " AND TrainNumber = ?";
-        params << int(r.TrainNumber);
-    }
+    const GraphReadingQueries read = ReadingQueries(r, cols);
     SqliteConnection fast(db);
-    const QString columns = "SELECT TheDate, ElapsedTimeHrs, " + cols.join(", ");
-    const TableProbe table = probeTable(fast, match, params);
+    const TableProbe table = probeTable(fast, read.match, read.matchParams);
     if (table.storageOrder) {
         // The train holds at least a third of the table's rows. One scan serves readings and
         // events: the bank picks the readings only.
-        SqliteStatement q(fast,
-                          columns + ", TrainNumber, Bank, EventID FROM Data NOT INDEXED WHERE " + match);
-        q.bindAll(params);
+        SqliteStatement q(fast, read.scan);
+        q.bindAll(read.matchParams);
         LoadSensorSeries(r, q, 1, true, r.ShowEvents);
         sortByDate();
         if (r.ShowEvents) PlaceEventSeries(r.SensorCount + 1);
@@ -319,19 +369,8 @@ void clsGrapher::LoadGraphData(GraphRequest& r) {
     }
     // Through the index, in date order. With events, the same pass collects them and picks the
     // bank's readings here: a second pass would look every row up once more.
-    QString sql = columns;
-    QVariantList readingParams = params;
-    if (r.ShowEvents) {
-        sql += ", TrainNumber, Bank, EventID FROM Data WHERE " + match;
-    } else {
-        sql += " FROM Data WHERE " + match;
-        if (r.Bank > 0) {
-            sql += " AND Bank = ?";
-            readingParams << int(r.Bank);
-        }
-    }
-    SqliteStatement q(fast, sql + " ORDER BY TheDate");
-    q.bindAll(readingParams);
+    SqliteStatement q(fast, read.indexed);
+    q.bindAll(read.indexedParams);
     LoadSensorSeries(r, q, 1, r.ShowEvents, r.ShowEvents);
     // The text order of the index puts a date with a "T" after the same day's others.
     sortByDate();

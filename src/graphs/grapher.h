@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,19 @@ struct GraphRequest {
     bool ElapsedTime = false;
     bool ShowEvents = false;
 };
+
+// The statements that read a request's readings: `scan` reads the table in storage order where
+// `match` holds, `indexed` reads bounded ranges of the date index in date order. Both take
+// the request's rows whose dates may name an instant of its period, in any spelling the date
+// rule reads; the instant then decides. `columns` are the series' quoted column names.
+struct GraphReadingQueries {
+    QString match;
+    QVariantList matchParams; // for `match` and `scan`
+    QString scan;
+    QString indexed;
+    QVariantList indexedParams;
+};
+GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& columns);
 
 // One table entry of loaded points. The series of readings share their rows: entry 1 holds
 // the dates and hours of them all, and the other readings' entries only their values.
