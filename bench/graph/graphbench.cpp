@@ -2,7 +2,8 @@
 //              [--elapsed] [--events] [--floor] [--window] [--out FILE.svg|FILE.png|FILE.jpg]
 // hevrin-graph --database FILE --project ID --train N [...] --compare [--repeat N]
 // hevrin-graph --database FILE --project ID --train N --from DATE --to DATE --twin [--repeat N]
-// Draws the graph of those series and that period with symbols on every series. --window
+// Draws the graph of those series and that period with symbols on every series; without a
+// period, the window's All Dates. --window
 // opens the graph window on the project (offscreen), chooses them and times the click on
 // the draw button to the painted chart; --out builds the graph as the window does and saves
 // the picture. --floor does the same with the least work the graph needs: one statement
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "core/dbversion.h"
 #include "core/program.h"
 #include "core/units.h"
 #include "graphs/grapher.h"
@@ -77,6 +79,7 @@ struct Request {
     QString endBoxText; // what the window's end box is given for it
     bool elapsed = false;
     bool events = false;
+    bool allDates = false; // no period given: the window draws its All Dates
 };
 
 enum class Target { Window, Png, Jpeg, Svg };
@@ -149,9 +152,11 @@ Timing windowRun(Program& p, const Request& rq, bool count, double* opened = nul
         w.Style.SymbolStyle[size_t(k)] = qint16(3 + k);
     w.Option1[rq.elapsed ? 1 : 0]->setChecked(true);
     w.chkShowEvents->setChecked(rq.events);
-    w.ChkAllDates->setChecked(false);
-    w.txtStartDate->setText(FormatBoxDate(rq.from));
-    w.txtEndDate->setText(rq.endBoxText);
+    w.ChkAllDates->setChecked(rq.allDates);
+    if (!rq.allDates) {
+        w.txtStartDate->setText(FormatBoxDate(rq.from));
+        w.txtEndDate->setText(rq.endBoxText);
+    }
     clock.restart();
     watch.arm();
     w.cmdGraph->click();
@@ -492,6 +497,17 @@ int main(int argc, char** argv) {
                              "--from DATE --to DATE --twin [--repeat N]\n");
         return 2;
     }
+    // The window saves its Last Graph row: a database start-up would not open, or not let be
+    // written before its migration, is refused before any work. One that cannot be written is
+    // drawn from, as start-up lets it be, and the row the window cannot save is said.
+    if (window || compare || twin) {
+        const QString path = parser.value("database");
+        if (QString refusal = WritingToolRefusal(path);
+            !refusal.isEmpty() && refusal != UnwritableDatabaseText(path)) {
+            std::fprintf(stderr, "%s\n", qPrintable(refusal.replace("\r\n", " ")));
+            return 1;
+        }
+    }
     ConsolePrompts prompts;
     SystemInfo system;
     UserStore store(QDir::temp().filePath("hevrin-graph-store.ini"));
@@ -513,11 +529,13 @@ int main(int argc, char** argv) {
         // what the window does, never past the last instant a date can hold.
         if (parser.isSet("to"))
             rq.endBoxText = FormatBoxDate(QDate::fromString(parser.value("to"), Qt::ISODate).startOfDay());
+        rq.allDates = !parser.isSet("from") && !parser.isSet("to");
         if (!rq.from.isValid() || rq.endBoxText.isEmpty()) {
-            // The train's recorded period, read from the index as the window reads it.
+            // The window's All Dates, read from the index as the window reads it: up to the day
+            // after the newest reading, never past the last instant a date can hold.
             const RecordedPeriod r = GetStartDate(p, rq.project, qint16(rq.train));
             if (!rq.from.isValid()) rq.from = r.start;
-            if (rq.endBoxText.isEmpty()) rq.endBoxText = FormatBoxDate(r.end.addDays(-1));
+            if (rq.endBoxText.isEmpty()) rq.endBoxText = FormatBoxDate(r.end, true);
         }
         rq.to = DrawnEnd(rq.endBoxText);
 

@@ -69,13 +69,14 @@ double valueAt(const SqliteStatement& q, int col) {
     return std::isfinite(v) ? v : NoValue;
 }
 
-// Elapsed hours as drawn: no two dates the program keeps lie 10,000 years (under 10^8 hours)
-// apart, so hours past 10^9 either way are no running time a reading can have. Drawn, they
-// would stretch the axis until every other reading met at one end: they are left out, as hours
-// that are not a number are.
+// Elapsed hours as drawn: no two dates the program keeps (years 0 to 9999) lie more than
+// 10,000 years of 365.2425 days apart, so hours past that span either way are no running time
+// a reading can have. Drawn, they would stretch the axis until every other reading met at one
+// end: they are left out, as hours that are not a number are.
+constexpr double LongestHours = 3652425.0 * 24;
 double hoursAt(const SqliteStatement& q, int col) {
     const double h = valueAt(q, col);
-    return std::abs(h) <= 1e9 ? h : NoValue;
+    return std::abs(h) <= LongestHours ? h : NoValue;
 }
 
 // A fraction drawn in per cent, as its decimal digits read: 0.9935 is 99.35, where the

@@ -770,6 +770,9 @@ void tst_Grapher::storedValuesNotNumbers_data() {
     QTest::newRow("hours of 1e308") << "ElapsedTimeHrs" << QVariant(1e308) << elapsed;
     QTest::newRow("hours of -1e308") << "ElapsedTimeHrs" << QVariant(-1e308) << elapsed;
     QTest::newRow("hours of 1e15") << "ElapsedTimeHrs" << QVariant(1e15) << elapsed;
+    QTest::newRow("hours of 9e8") << "ElapsedTimeHrs" << QVariant(9e8) << elapsed;
+    QTest::newRow("hours of -9e8") << "ElapsedTimeHrs" << QVariant(-9e8) << elapsed;
+    QTest::newRow("hours just past every date's span") << "ElapsedTimeHrs" << QVariant(8.7659e7) << elapsed;
 }
 
 void tst_Grapher::storedValuesNotNumbers() {
