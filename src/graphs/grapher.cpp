@@ -93,11 +93,58 @@ double percentOf(double v) {
     const double a = std::abs(r);
     if (!(a >= 1e-8 && a < 1e14)) return r;
     // a lies in [10^e, 10^(e + 1)); its 15 digits are a whole number below 2^53 over 10^k.
-    const int e = -8 + int(std::upper_bound(std::begin(decades), std::end(decades), a) - std::begin(decades));
+    // Most readings are per cents of 1 to 100: their decade without the search.
+    const int e =
+        a >= 1 && a < 100
+            ? int(a >= 10)
+            : -8 + int(std::upper_bound(std::begin(decades), std::end(decades), a) - std::begin(decades));
     const double scale = pow10[14 - e];
     const double digits = std::nearbyint(r * scale) / scale;
     return digits == r || std::nextafter(r, digits) == digits ? digits : r;
 }
+
+// Reads the dates of a graph's readings: the key and date serial the date rule gives. The form
+// every reading is stored in, "yyyy-mm-dd hh:mm:ss", is read by its fixed places, and its
+// day's serial kept for the next reading, which is mostly of the same day; every other
+// spelling goes to the rule itself. False for a text that names no instant.
+class DateReader {
+public:
+    bool read(const char* t, int n, qint64& key, double& serial) {
+        if (n == 19 && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' && t[16] == ':') {
+            unsigned v[19];
+            unsigned bad = 0;
+            for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+                v[i] = unsigned(t[i]) - '0';
+                bad |= v[i] > 9 ? 1u : 0u;
+            }
+            if (!bad) {
+                const qint64 day = qint64(((v[0] * 10 + v[1]) * 10 + v[2]) * 10 + v[3]) * 10000 +
+                                   (v[5] * 10 + v[6]) * 100 + v[8] * 10 + v[9];
+                const int h = int(v[11] * 10 + v[12]), mi = int(v[14] * 10 + v[15]),
+                          sec = int(v[17] * 10 + v[18]);
+                if (h > 23 || mi > 59 || sec > 59) return false;
+                if (day != day_) {
+                    day_ = day;
+                    daySerial_ = DateSerialOfKey(day * 1000000);
+                }
+                if (std::isnan(daySerial_)) return false;
+                key = day * 1000000 + (h * 100 + mi) * 100 + sec;
+                // As DateSerialOfKey adds the time of day, to the same bits.
+                serial = daySerial_ + (h * 3600 + mi * 60 + sec) / 86400.0;
+                return true;
+            }
+        }
+        const std::optional<qint64> k = t ? ReadingDateKey(t, n) : std::nullopt;
+        if (!k) return false;
+        key = *k;
+        serial = DateSerialOfKey(key);
+        return !std::isnan(serial);
+    }
+
+private:
+    qint64 day_ = -1;
+    double daySerial_ = 0;
+};
 
 // A day as the start of its dates in the stored spelling, with `separator` between its parts:
 // "yyyy-mm-dd" sorts before the same day with a time, with " " or "T" before it, and
@@ -316,22 +363,27 @@ GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& col
     out.match = owner + " AND (" + anyRange.join(" OR ") + ")";
     const QString select = "SELECT TheDate, ElapsedTimeHrs, " + columns.join(", ");
     const QString picked = ", TrainNumber, Bank, EventID FROM Data";
-    out.scan = select + picked + " NOT INDEXED WHERE " + out.match;
-    const QString from = r.ShowEvents ? picked + " WHERE " : QString(" FROM Data WHERE ");
+    // With events, the same pass collects them and picks the bank's readings: a second pass
+    // would read every row once more. Without, only the columns drawn are read.
     const bool bank = !r.ShowEvents && r.Bank > 0;
     const QString ofBank = bank ? " AND Bank = ?" : "";
+    const QString from = r.ShowEvents ? picked : QString(" FROM Data");
+    // A scan reads every row anyway: each row's date is judged by its instant alone.
+    out.scan = select + from + " NOT INDEXED WHERE " + owner + ofBank;
+    out.scanParams = ownerParams;
+    if (bank) out.scanParams << int(r.Bank);
     if (r.TrainNumber >= 1) {
         // One range of the train's date index per spelling, merged in text order.
         QStringList parts;
         for (const DateRange& d : ranges) {
-            parts << select + from + owner + " AND " + d.condition + ofBank;
+            parts << select + from + " WHERE " + owner + " AND " + d.condition + ofBank;
             out.indexedParams += ownerParams + d.params;
             if (bank) out.indexedParams << int(r.Bank);
         }
         out.indexed = parts.join(" UNION ALL ");
     } else {
         // Every train: the index bounds no date, and one pass over the project serves.
-        out.indexed = select + from + out.match + ofBank;
+        out.indexed = select + from + " WHERE " + out.match + ofBank;
         out.indexedParams = out.matchParams;
         if (bank) out.indexedParams << int(r.Bank);
     }
@@ -357,23 +409,13 @@ void clsGrapher::LoadGraphData(GraphRequest& r) {
     endKey_ = DateKeyOf(end);
     const GraphReadingQueries read = ReadingQueries(r, cols);
     SqliteConnection fast(db);
-    const TableProbe table = probeTable(fast, read.match, read.matchParams);
-    if (table.storageOrder) {
-        // The train holds at least a third of the table's rows. One scan serves readings and
-        // events: the bank picks the readings only.
-        SqliteStatement q(fast, read.scan);
-        q.bindAll(read.matchParams);
-        LoadSensorSeries(r, q, 1, true, r.ShowEvents);
-        sortByDate();
-        if (r.ShowEvents) PlaceEventSeries(r.SensorCount + 1);
-        return;
-    }
-    // Through the index, in date order. With events, the same pass collects them and picks the
-    // bank's readings here: a second pass would look every row up once more.
-    SqliteStatement q(fast, read.indexed);
-    q.bindAll(read.indexedParams);
+    // A train that holds at least a third of the table's rows is read in storage order, else
+    // through the index in date order; either is put in date order here (the text order of the
+    // index puts a date with a "T" after the same day's others).
+    const bool scan = probeTable(fast, read.match, read.matchParams).storageOrder;
+    SqliteStatement q(fast, scan ? read.scan : read.indexed);
+    q.bindAll(scan ? read.scanParams : read.indexedParams);
     LoadSensorSeries(r, q, 1, r.ShowEvents, r.ShowEvents);
-    // The text order of the index puts a date with a "T" after the same day's others.
     sortByDate();
     if (r.ShowEvents) PlaceEventSeries(r.SensorCount + 1);
 }
@@ -417,17 +459,17 @@ void clsGrapher::LoadSensorSeries(GraphRequest& r, SqliteStatement& q, int index
             Series[size_t(k - 1)].Values.reserve(size_t(room));
     };
     Events.clear();
+    DateReader dateOf;
     while (q.step()) {
         // A date the rule cannot key is not drawn, never drawn at a wrong place.
         int length = 0;
         const char* text = q.text(0, &length);
-        const std::optional<qint64> key = text ? ReadingDateKey(text, length) : std::nullopt;
-        if (!key || *key < startKey_ || *key > endKey_) continue;
-        const double date = DateSerialOfKey(*key);
-        if (std::isnan(date)) continue;
+        qint64 key = 0;
+        double date = 0;
+        if (!text || !dateOf.read(text, length, key, date) || key < startKey_ || key > endKey_) continue;
         if (picking) {
             if (events && !q.isNull(n + 4) && q.real(n + 4) > 0)
-                Events.push_back({*key, date, hoursAt(q, 1), int(q.real(n + 4))});
+                Events.push_back({key, date, hoursAt(q, 1), int(q.real(n + 4))});
             if (!matches(n + 3, r.Bank)) continue;
         }
         if (dates.size() == dates.capacity()) makeRoom();

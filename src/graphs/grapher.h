@@ -56,14 +56,16 @@ struct GraphRequest {
     bool ShowEvents = false;
 };
 
-// The statements that read a request's readings: `scan` reads the table in storage order where
-// `match` holds, `indexed` reads bounded ranges of the date index in date order. Both take
-// the request's rows whose dates may name an instant of its period, in any spelling the date
-// rule reads; the instant then decides. `columns` are the series' quoted column names.
+// The statements that read a request's readings: `scan` reads its rows in storage order,
+// `indexed` bounded ranges of the date index in date order, and `match` tells a row of the
+// period (for the choice between them). Each takes the rows whose dates may name an instant of
+// the period, in any spelling the date rule reads; the instant then decides. `columns` are the
+// series' quoted column names.
 struct GraphReadingQueries {
     QString match;
-    QVariantList matchParams; // for `match` and `scan`
+    QVariantList matchParams;
     QString scan;
+    QVariantList scanParams;
     QString indexed;
     QVariantList indexedParams;
 };
