@@ -153,24 +153,6 @@ QString dayText(const QDate& d, char separator = '-') {
     return QString::asprintf("%04d%c%02d%c%02d", d.year(), separator, d.month(), separator, d.day());
 }
 
-// The text ranges of the date index a reading of the period can be spelled in, each bounded
-// so that a short period reads no more than its own days: the days of the period as "-" spells
-// them (a time with a blank or a "T", or none, follows the day); the same days as "/" spells
-// them, which another year's "-" dates may sort among, left by the fifth character; and the
-// dates with blanks before them, which sort before every digit and are no date of the stored
-// form. Each reading is then kept or left by the instant it names.
-struct DateRange {
-    QString condition;
-    QVariantList params;
-};
-
-std::vector<DateRange> periodRanges(const QDate& first, const QDate& last) {
-    return {{"TheDate >= ? AND TheDate < ?", {dayText(first), dayText(last) + 'U'}},
-            {"TheDate >= ? AND TheDate < ? AND substr(TheDate, 5, 1) = '/'",
-             {dayText(first, '/'), dayText(last, '/') + 'U'}},
-            {"TheDate < '0'", {}}};
-}
-
 } // namespace
 
 double ToDateSerial(const QDateTime& dt) {
@@ -351,43 +333,46 @@ GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& col
         owner += " AND TrainNumber = ?";
         ownerParams << int(r.TrainNumber);
     }
-    const std::vector<DateRange> ranges =
-        periodRanges(periodStart(r.StartDate).date(), periodEnd(r.EndDate).date());
+    const QDate first = periodStart(r.StartDate).date(), last = periodEnd(r.EndDate).date();
+    // The text ranges of the date index a reading of the period can be spelled in, each bounded
+    // so that a short period reads no more than its own days: the days of the period as "-"
+    // spells them (a time with a blank or a "T", or none, follows the day); each year of the
+    // period as "/" spells it ("yyyy/" to "yyyy0"), since between the period's ends so spelled
+    // lie the "-" dates of the years after the first; and the dates with blanks before them,
+    // which sort before every digit and are no date of the stored form.
+    const QString days = "TheDate >= ? AND TheDate < ?";
+    const QVariantList dayEnds{dayText(first), dayText(last) + 'U'};
+    const QString blanks = "TheDate < '0'";
     GraphReadingQueries out;
-    QStringList anyRange;
-    out.matchParams = ownerParams;
-    for (const DateRange& d : ranges) {
-        anyRange << "(" + d.condition + ")";
-        out.matchParams += d.params;
-    }
-    out.match = owner + " AND (" + anyRange.join(" OR ") + ")";
-    const QString select = "SELECT TheDate, ElapsedTimeHrs, " + columns.join(", ");
-    const QString picked = ", TrainNumber, Bank, EventID FROM Data";
+    out.match = owner + " AND ((" + days +
+                ") OR (TheDate >= ? AND TheDate < ? AND substr(TheDate, 5, 1) = '/') OR " + blanks + ")";
+    out.matchParams = ownerParams + dayEnds + QVariantList{dayText(first, '/'), dayText(last, '/') + 'U'};
+    const QString select = "SELECT TheDate, ElapsedTimeHrs, " + columns.join(", ") +
+                           (r.ShowEvents ? ", TrainNumber, Bank, EventID" : "");
     // With events, the same pass collects them and picks the bank's readings: a second pass
     // would read every row once more. Without, only the columns drawn are read.
     const bool bank = !r.ShowEvents && r.Bank > 0;
     const QString ofBank = bank ? " AND Bank = ?" : "";
-    const QString from = r.ShowEvents ? picked : QString(" FROM Data");
+    const QVariantList bankParams = bank ? QVariantList{int(r.Bank)} : QVariantList{};
     // A scan reads every row anyway: each row's date is judged by its instant alone.
-    out.scan = select + from + " NOT INDEXED WHERE " + owner + ofBank;
-    out.scanParams = ownerParams;
-    if (bank) out.scanParams << int(r.Bank);
+    out.scan = select + " FROM Data NOT INDEXED WHERE " + owner + ofBank;
+    out.scanParams = ownerParams + bankParams;
     if (r.TrainNumber >= 1) {
-        // One range of the train's date index per spelling, merged in text order.
-        QStringList parts;
-        for (const DateRange& d : ranges) {
-            parts << select + from + " WHERE " + owner + " AND " + d.condition + ofBank;
-            out.indexedParams += ownerParams + d.params;
-            if (bank) out.indexedParams << int(r.Bank);
-        }
-        out.indexed = parts.join(" UNION ALL ");
+        // One range of the train's date index per spelling, one after the other: each comes in
+        // date order, and the few readings of other spellings are put in place here, without
+        // copying every row through a merge.
+        out.indexed = "WITH RECURSIVE years(y) AS (SELECT ? UNION ALL SELECT y + 1 FROM years WHERE y < ?) " +
+                      select + " FROM Data WHERE " + owner + " AND " + days + ofBank + " UNION ALL " +
+                      select + " FROM years CROSS JOIN Data WHERE " + owner +
+                      " AND TheDate >= printf('%04d/', y) AND TheDate < printf('%04d0', y)" + ofBank +
+                      " UNION ALL " + select + " FROM Data WHERE " + owner + " AND " + blanks + ofBank;
+        out.indexedParams = QVariantList{first.year(), last.year()} + ownerParams + dayEnds + bankParams +
+                            ownerParams + bankParams + ownerParams + bankParams;
     } else {
         // Every train: the index bounds no date, and one pass over the project serves.
-        out.indexed = select + from + " WHERE " + out.match + ofBank;
-        out.indexedParams = out.matchParams;
-        if (bank) out.indexedParams << int(r.Bank);
+        out.indexed = select + " FROM Data WHERE " + out.match + ofBank + " ORDER BY TheDate";
+        out.indexedParams = out.matchParams + bankParams;
     }
-    out.indexed += " ORDER BY TheDate";
     return out;
 }
 

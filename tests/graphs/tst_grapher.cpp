@@ -737,8 +737,8 @@ void tst_Grapher::periodEndsByInstant() {
             const GraphReadingQueries read = ReadingQueries(d.g.Request, {"NormalizedDP"});
             for (const DbRow& step : db.select("EXPLAIN QUERY PLAN " + read.indexed, read.indexedParams)) {
                 const QString detail = step.toText("detail");
-                QVERIFY2(!detail.contains("SCAN") &&
-                             (!detail.contains("Data") || detail.contains("TheDate<?")),
+                QVERIFY2(!detail.contains("Data") ||
+                             (detail.startsWith("SEARCH") && detail.contains("TheDate<?")),
                          qPrintable(detail));
             }
             const SeriesData s = d.make()[0];
