@@ -412,7 +412,7 @@ void clsGrapher::LoadGraphData(GraphRequest& r) {
 // the series: the bank is picked here and, with `events`, the events collected.
 void clsGrapher::LoadSensorSeries(GraphRequest& r, SqliteStatement& q, int index, bool picking, bool events) {
     const int n = r.SensorCount;
-    std::vector<bool> percent(size_t(n + 1));
+    std::vector<char> percent(size_t(n + 1)); // not a vector<bool>: read for every value
     for (int k = index; k <= n; ++k)
         percent[size_t(k)] = IsPercentColumn(r.SensorCols.value(k - 1));
     // As "column = value" in SQL: Null matches nothing; a wanted value below 1 means any.
