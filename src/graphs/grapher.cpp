@@ -325,6 +325,10 @@ TableProbe probeTable(SqliteConnection& db, const QString& match, const QVariant
 
 } // namespace
 
+// A period of fewer stored readings than this is read through the index whatever the table
+// holds: telling its share of the table would cost more than reading them.
+constexpr int FewReadings = 4096;
+
 GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& columns) {
     // A graph marks the events of its own project train.
     QString owner = "ProjectID = ?";
@@ -368,6 +372,9 @@ GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& col
                       " UNION ALL " + select + " FROM Data WHERE " + owner + " AND " + blanks + ofBank;
         out.indexedParams = QVariantList{first.year(), last.year()} + ownerParams + dayEnds + bankParams +
                             ownerParams + bankParams + ownerParams + bankParams;
+        out.few =
+            "SELECT COUNT(*) < ? FROM (SELECT 1 FROM Data WHERE " + owner + " AND " + days + " LIMIT ?)";
+        out.fewParams = QVariantList{FewReadings} + ownerParams + dayEnds + QVariantList{FewReadings};
     } else {
         // Every train: the index bounds no date, and one pass over the project serves.
         out.indexed = select + " FROM Data WHERE " + out.match + ofBank + " ORDER BY TheDate";
@@ -397,7 +404,13 @@ void clsGrapher::LoadGraphData(GraphRequest& r) {
     // A train that holds at least a third of the table's rows is read in storage order, else
     // through the index in date order; either is put in date order here (the text order of the
     // index puts a date with a "T" after the same day's others).
-    const bool scan = probeTable(fast, read.match, read.matchParams).storageOrder;
+    bool few = false;
+    if (!read.few.isEmpty()) {
+        SqliteStatement q(fast, read.few);
+        q.bindAll(read.fewParams);
+        few = q.step() && q.real(0) != 0;
+    }
+    const bool scan = !few && probeTable(fast, read.match, read.matchParams).storageOrder;
     SqliteStatement q(fast, scan ? read.scan : read.indexed);
     q.bindAll(scan ? read.scanParams : read.indexedParams);
     LoadSensorSeries(r, q, 1, r.ShowEvents, r.ShowEvents);

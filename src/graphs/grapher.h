@@ -68,6 +68,10 @@ struct GraphReadingQueries {
     QVariantList scanParams;
     QString indexed;
     QVariantList indexedParams;
+    // Whether the period holds few readings in the stored spelling, counted from the index
+    // alone; empty for every train, where the index bounds no date.
+    QString few;
+    QVariantList fewParams;
 };
 GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& columns);
 

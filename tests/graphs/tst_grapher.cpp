@@ -735,12 +735,14 @@ void tst_Grapher::periodEndsByInstant() {
             d.g.ShowEvents(events);
             d.g.Bank(3);
             const GraphReadingQueries read = ReadingQueries(d.g.Request, {"NormalizedDP"});
-            for (const DbRow& step : db.select("EXPLAIN QUERY PLAN " + read.indexed, read.indexedParams)) {
-                const QString detail = step.toText("detail");
-                QVERIFY2(!detail.contains("Data") ||
-                             (detail.startsWith("SEARCH") && detail.contains("TheDate<?")),
-                         qPrintable(detail));
-            }
+            for (const auto& [sql, values] :
+                 {std::pair{read.indexed, read.indexedParams}, std::pair{read.few, read.fewParams}})
+                for (const DbRow& step : db.select("EXPLAIN QUERY PLAN " + sql, values)) {
+                    const QString detail = step.toText("detail");
+                    QVERIFY2(!detail.contains("Data") ||
+                                 (detail.startsWith("SEARCH") && detail.contains("TheDate<?")),
+                             qPrintable(detail));
+                }
             const SeriesData s = d.make()[0];
             QCOMPARE(s.PointCount, drawnAt.isValid() ? 1 : 0);
             QCOMPARE(int(d.g.Events.size()), events ? s.PointCount : 0);
