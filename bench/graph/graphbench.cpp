@@ -1,13 +1,18 @@
 // hevrin-graph --database FILE --project ID --train N [--series COL,...] [--from DATE --to DATE]
 //              [--elapsed] [--events] [--floor] [--window] [--out FILE.svg|FILE.png|FILE.jpg]
 // hevrin-graph --database FILE --project ID --train N [...] --compare [--repeat N]
-// Draws the graph of those series and that period with symbols on every series. --window
+// hevrin-graph --database FILE --project ID --train N --from DATE --to DATE --twin [--repeat N]
+// Draws the graph of those series and that period with symbols on every series; without a
+// period, the window's All Dates. --window
 // opens the graph window on the project (offscreen), chooses them and times the click on
 // the draw button to the painted chart; --out builds the graph as the window does and saves
 // the picture. --floor does the same with the least work the graph needs: one statement
 // for the columns, handed to the chart library's own graphs with its default sampling, at
 // the same size. --compare times window, PNG and SVG both ways in one run (best of
-// --repeat) and prints the ratios. The last line gives the figures and the peak memory.
+// --repeat) and prints the ratios. --twin times window and PNG, in turn, on the database and
+// on a copy that holds only the train's readings of the period's months: a short period costs
+// what its own readings cost, whatever the train's history. The last line gives the figures
+// and the peak memory.
 #include <QApplication>
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -21,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "core/dbversion.h"
 #include "core/program.h"
 #include "core/units.h"
 #include "graphs/grapher.h"
@@ -73,6 +79,7 @@ struct Request {
     QString endBoxText; // what the window's end box is given for it
     bool elapsed = false;
     bool events = false;
+    bool allDates = false; // no period given: the window draws its All Dates
 };
 
 enum class Target { Window, Png, Jpeg, Svg };
@@ -145,9 +152,11 @@ Timing windowRun(Program& p, const Request& rq, bool count, double* opened = nul
         w.Style.SymbolStyle[size_t(k)] = qint16(3 + k);
     w.Option1[rq.elapsed ? 1 : 0]->setChecked(true);
     w.chkShowEvents->setChecked(rq.events);
-    w.ChkAllDates->setChecked(false);
-    w.txtStartDate->setText(FormatBoxDate(rq.from));
-    w.txtEndDate->setText(rq.endBoxText);
+    w.ChkAllDates->setChecked(rq.allDates);
+    if (!rq.allDates) {
+        w.txtStartDate->setText(FormatBoxDate(rq.from));
+        w.txtEndDate->setText(rq.endBoxText);
+    }
     clock.restart();
     watch.arm();
     w.cmdGraph->click();
@@ -216,6 +225,22 @@ Timing programRun(Program& p, const Request& rq, Target target, const QString& o
     t.draw = clock.nsecsElapsed() / 1e9;
     if (failure) throw DbError(dberr::SqlFailed, "cannot write " + out + ": " + *failure);
     return t;
+}
+
+// A copy of the database beside `path` that holds only the train's readings of the months the
+// period touches, packed as a database that never held more.
+void makeTwin(const Request& rq, const QString& path) {
+    const QString cause = CopyFileWhole(rq.database, path);
+    if (!cause.isEmpty()) throw DbError(dberr::SqlFailed, "cannot copy " + rq.database + ": " + cause);
+    const QDate first(rq.from.date().year(), rq.from.date().month(), 1);
+    const QDate last = QDate(rq.to.date().year(), rq.to.date().month(), 1).addMonths(1);
+    SqliteConnection db(path);
+    SqliteStatement keep(db,
+                         "DELETE FROM Data WHERE NOT (ProjectID = ? AND TrainNumber = ? AND TheDate >= ? AND "
+                         "TheDate < ?)");
+    keep.bindAll({rq.project, rq.train, first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
+    keep.step();
+    db.exec("VACUUM");
 }
 
 QString dateText(const QDateTime& d) {
@@ -456,16 +481,32 @@ int main(int argc, char** argv) {
     parser.addOption({"window", "Draw the graph window's chart (offscreen)."});
     parser.addOption({"floor", "Draw with the least work the same graph needs."});
     parser.addOption({"compare", "Window, PNG and SVG, both the program's way and the floor's, in one run."});
-    parser.addOption({"repeat", "Runs per figure with --compare (the best counts).", "N", "3"});
+    parser.addOption(
+        {"twin", "Window and PNG, on the database and on a copy holding only the period's months."});
+    parser.addOption({"repeat", "Runs per figure with --compare or --twin (the best counts).", "N", "3"});
     parser.process(app);
     const QString out = parser.value("out");
-    const bool compare = parser.isSet("compare"), window = parser.isSet("window");
+    const bool compare = parser.isSet("compare"), window = parser.isSet("window"),
+               twin = parser.isSet("twin");
     if (parser.value("database").isEmpty() || parser.value("project").isEmpty() ||
-        (!compare && !window && out.isEmpty())) {
+        (!compare && !twin && !window && out.isEmpty()) ||
+        (twin && (!parser.isSet("from") || !parser.isSet("to")))) {
         std::fprintf(stderr, "usage: hevrin-graph --database FILE --project ID --train N [--series COL,...] "
                              "[--from DATE --to DATE] [--elapsed] [--events] [--floor] "
-                             "[--window] [--out FILE.svg|FILE.png|FILE.jpg] | --compare [--repeat N]\n");
+                             "[--window] [--out FILE.svg|FILE.png|FILE.jpg] | --compare [--repeat N] | "
+                             "--from DATE --to DATE --twin [--repeat N]\n");
         return 2;
+    }
+    // The window saves its Last Graph row: a database start-up would not open, or not let be
+    // written before its migration, is refused before any work. One that cannot be written is
+    // drawn from, as start-up lets it be, and the row the window cannot save is said.
+    if (window || compare || twin) {
+        const QString path = parser.value("database");
+        if (QString refusal = WritingToolRefusal(path);
+            !refusal.isEmpty() && refusal != UnwritableDatabaseText(path)) {
+            std::fprintf(stderr, "%s\n", qPrintable(refusal.replace("\r\n", " ")));
+            return 1;
+        }
     }
     ConsolePrompts prompts;
     SystemInfo system;
@@ -488,13 +529,49 @@ int main(int argc, char** argv) {
         // what the window does, never past the last instant a date can hold.
         if (parser.isSet("to"))
             rq.endBoxText = FormatBoxDate(QDate::fromString(parser.value("to"), Qt::ISODate).startOfDay());
+        rq.allDates = !parser.isSet("from") && !parser.isSet("to");
         if (!rq.from.isValid() || rq.endBoxText.isEmpty()) {
-            // The train's recorded period, read from the index as the window reads it.
+            // The window's All Dates, read from the index as the window reads it: up to the day
+            // after the newest reading, never past the last instant a date can hold.
             const RecordedPeriod r = GetStartDate(p, rq.project, qint16(rq.train));
             if (!rq.from.isValid()) rq.from = r.start;
-            if (rq.endBoxText.isEmpty()) rq.endBoxText = FormatBoxDate(r.end.addDays(-1));
+            if (rq.endBoxText.isEmpty()) rq.endBoxText = FormatBoxDate(r.end, true);
         }
         rq.to = DrawnEnd(rq.endBoxText);
+
+        if (twin) {
+            const int repeat = std::max(1, parser.value("repeat").toInt());
+            const QString copy = QDir::temp().filePath("hevrin-graph-twin.mdb");
+            const QString png = QDir::temp().filePath("hevrin-graph-twin.png");
+            makeTwin(rq, copy);
+            const QString full = p.ProjectDatabasePath;
+            for (const auto& [name, target] :
+                 {std::pair{"window", Target::Window}, std::pair{"png", Target::Png}}) {
+                // In turn, so that a drift of the machine's speed falls on both.
+                Timing train, alone;
+                for (int i = 0; i < repeat; ++i) {
+                    for (const bool ofTwin : {false, true}) {
+                        p.ProjectDatabasePath = ofTwin ? copy : full;
+                        const Timing t = programRun(p, rq, target, png, false);
+                        Timing& b = ofTwin ? alone : train;
+                        if (i == 0 || t.total() < b.total()) b = t;
+                    }
+                }
+                if (train.readings != alone.readings)
+                    throw DbError(dberr::SqlFailed, "the twin drew " + QString::number(alone.readings) +
+                                                        " readings, the train " +
+                                                        QString::number(train.readings));
+                if (target == Target::Window)
+                    std::printf("readings %lld", static_cast<long long>(train.readings));
+                std::printf(" %s %.4f s twin %.4f s ratio %.2f", name, train.total(), alone.total(),
+                            train.total() / alone.total());
+            }
+            p.ProjectDatabasePath = full;
+            QFile::remove(copy);
+            std::printf(" peak %ld kB\n", peakKb());
+            std::fflush(stdout);
+            std::_Exit(prompts.failures > 0 ? 1 : 0);
+        }
 
         if (compare) {
             const int repeat = std::max(1, parser.value("repeat").toInt());

@@ -69,13 +69,14 @@ double valueAt(const SqliteStatement& q, int col) {
     return std::isfinite(v) ? v : NoValue;
 }
 
-// Elapsed hours as drawn: no two dates the program keeps lie 10,000 years (under 10^8 hours)
-// apart, so hours past 10^9 either way are no running time a reading can have. Drawn, they
-// would stretch the axis until every other reading met at one end: they are left out, as hours
-// that are not a number are.
+// Elapsed hours as drawn: no two dates the program keeps (years 0 to 9999) lie more than
+// 10,000 years of 365.2425 days apart, so hours past that span either way are no running time
+// a reading can have. Drawn, they would stretch the axis until every other reading met at one
+// end: they are left out, as hours that are not a number are.
+constexpr double LongestHours = 3652425.0 * 24;
 double hoursAt(const SqliteStatement& q, int col) {
     const double h = valueAt(q, col);
-    return std::abs(h) <= 1e9 ? h : NoValue;
+    return std::abs(h) <= LongestHours ? h : NoValue;
 }
 
 // A fraction drawn in per cent, as its decimal digits read: 0.9935 is 99.35, where the
@@ -92,16 +93,64 @@ double percentOf(double v) {
     const double a = std::abs(r);
     if (!(a >= 1e-8 && a < 1e14)) return r;
     // a lies in [10^e, 10^(e + 1)); its 15 digits are a whole number below 2^53 over 10^k.
-    const int e = -8 + int(std::upper_bound(std::begin(decades), std::end(decades), a) - std::begin(decades));
+    // Most readings are per cents of 1 to 100: their decade without the search.
+    const int e =
+        a >= 1 && a < 100
+            ? int(a >= 10)
+            : -8 + int(std::upper_bound(std::begin(decades), std::end(decades), a) - std::begin(decades));
     const double scale = pow10[14 - e];
     const double digits = std::nearbyint(r * scale) / scale;
     return digits == r || std::nextafter(r, digits) == digits ? digits : r;
 }
 
-// A day as the start of every spelling of its dates: "yyyy-mm-dd" sorts before the same day
-// with a time, with " " or "T" before it, and "yyyy-mm-ddU" after every one of them.
-QString dayText(const QDate& d) {
-    return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
+// Reads the dates of a graph's readings: the key and date serial the date rule gives. The form
+// every reading is stored in, "yyyy-mm-dd hh:mm:ss", is read by its fixed places, and its
+// day's serial kept for the next reading, which is mostly of the same day; every other
+// spelling goes to the rule itself. False for a text that names no instant.
+class DateReader {
+public:
+    bool read(const char* t, int n, qint64& key, double& serial) {
+        if (n == 19 && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' && t[16] == ':') {
+            unsigned v[19];
+            unsigned bad = 0;
+            for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+                v[i] = unsigned(t[i]) - '0';
+                bad |= v[i] > 9 ? 1u : 0u;
+            }
+            if (!bad) {
+                const qint64 day = qint64(((v[0] * 10 + v[1]) * 10 + v[2]) * 10 + v[3]) * 10000 +
+                                   (v[5] * 10 + v[6]) * 100 + v[8] * 10 + v[9];
+                const int h = int(v[11] * 10 + v[12]), mi = int(v[14] * 10 + v[15]),
+                          sec = int(v[17] * 10 + v[18]);
+                if (h > 23 || mi > 59 || sec > 59) return false;
+                if (day != day_) {
+                    day_ = day;
+                    daySerial_ = DateSerialOfKey(day * 1000000);
+                }
+                if (std::isnan(daySerial_)) return false;
+                key = day * 1000000 + (h * 100 + mi) * 100 + sec;
+                // As DateSerialOfKey adds the time of day, to the same bits.
+                serial = daySerial_ + (h * 3600 + mi * 60 + sec) / 86400.0;
+                return true;
+            }
+        }
+        const std::optional<qint64> k = t ? ReadingDateKey(t, n) : std::nullopt;
+        if (!k) return false;
+        key = *k;
+        serial = DateSerialOfKey(key);
+        return !std::isnan(serial);
+    }
+
+private:
+    qint64 day_ = -1;
+    double daySerial_ = 0;
+};
+
+// A day as the start of its dates in the stored spelling, with `separator` between its parts:
+// "yyyy-mm-dd" sorts before the same day with a time, with " " or "T" before it, and
+// "yyyy-mm-ddU" after every one of them.
+QString dayText(const QDate& d, char separator = '-') {
+    return QString::asprintf("%04d%c%02d%c%02d", d.year(), separator, d.month(), separator, d.day());
 }
 
 } // namespace
@@ -276,6 +325,64 @@ TableProbe probeTable(SqliteConnection& db, const QString& match, const QVariant
 
 } // namespace
 
+// A period of fewer stored readings than this is read through the index whatever the table
+// holds: telling its share of the table would cost more than reading them.
+constexpr int FewReadings = 4096;
+
+GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& columns) {
+    // A graph marks the events of its own project train.
+    QString owner = "ProjectID = ?";
+    QVariantList ownerParams{r.ProjectID};
+    if (r.TrainNumber >= 1) {
+        owner += " AND TrainNumber = ?";
+        ownerParams << int(r.TrainNumber);
+    }
+    const QDate first = periodStart(r.StartDate).date(), last = periodEnd(r.EndDate).date();
+    // The text ranges of the date index a reading of the period can be spelled in, each bounded
+    // so that a short period reads no more than its own days: the days of the period as "-"
+    // spells them (a time with a blank or a "T", or none, follows the day); each year of the
+    // period as "/" spells it ("yyyy/" to "yyyy0"), since between the period's ends so spelled
+    // lie the "-" dates of the years after the first; and the dates with blanks before them,
+    // which sort before every digit and are no date of the stored form.
+    const QString days = "TheDate >= ? AND TheDate < ?";
+    const QVariantList dayEnds{dayText(first), dayText(last) + 'U'};
+    const QString blanks = "TheDate < '0'";
+    GraphReadingQueries out;
+    out.match = owner + " AND ((" + days +
+                ") OR (TheDate >= ? AND TheDate < ? AND substr(TheDate, 5, 1) = '/') OR " + blanks + ")";
+    out.matchParams = ownerParams + dayEnds + QVariantList{dayText(first, '/'), dayText(last, '/') + 'U'};
+    const QString select = "SELECT TheDate, ElapsedTimeHrs, " + columns.join(", ") +
+                           (r.ShowEvents ? ", TrainNumber, Bank, EventID" : "");
+    // With events, the same pass collects them and picks the bank's readings: a second pass
+    // would read every row once more. Without, only the columns drawn are read.
+    const bool bank = !r.ShowEvents && r.Bank > 0;
+    const QString ofBank = bank ? " AND Bank = ?" : "";
+    const QVariantList bankParams = bank ? QVariantList{int(r.Bank)} : QVariantList{};
+    // A scan reads every row anyway: each row's date is judged by its instant alone.
+    out.scan = select + " FROM Data NOT INDEXED WHERE " + owner + ofBank;
+    out.scanParams = ownerParams + bankParams;
+    if (r.TrainNumber >= 1) {
+        // One range of the train's date index per spelling, one after the other: each comes in
+        // date order, and the few readings of other spellings are put in place here, without
+        // copying every row through a merge.
+        out.indexed = "WITH RECURSIVE years(y) AS (SELECT ? UNION ALL SELECT y + 1 FROM years WHERE y < ?) " +
+                      select + " FROM Data WHERE " + owner + " AND " + days + ofBank + " UNION ALL " +
+                      select + " FROM years CROSS JOIN Data WHERE " + owner +
+                      " AND TheDate >= printf('%04d/', y) AND TheDate < printf('%04d0', y)" + ofBank +
+                      " UNION ALL " + select + " FROM Data WHERE " + owner + " AND " + blanks + ofBank;
+        out.indexedParams = QVariantList{first.year(), last.year()} + ownerParams + dayEnds + bankParams +
+                            ownerParams + bankParams + ownerParams + bankParams;
+        out.few =
+            "SELECT COUNT(*) < ? FROM (SELECT 1 FROM Data WHERE " + owner + " AND " + days + " LIMIT ?)";
+        out.fewParams = QVariantList{FewReadings} + ownerParams + dayEnds + QVariantList{FewReadings};
+    } else {
+        // Every train: the index bounds no date, and one pass over the project serves.
+        out.indexed = select + " FROM Data WHERE " + out.match + ofBank + " ORDER BY TheDate";
+        out.indexedParams = out.matchParams + bankParams;
+    }
+    return out;
+}
+
 void clsGrapher::LoadGraphData(GraphRequest& r) {
     Database db = Database::open(p_.ProjectDatabasePath);
     // Column names come from the series catalogue: each must be a real column of Data.
@@ -289,51 +396,24 @@ void clsGrapher::LoadGraphData(GraphRequest& r) {
     }
     Series[0].Dates.clear();
     Series[0].Hours.clear();
-    // A graph marks the events of its own project train. The text range holds every spelling
-    // of the dates of the period's days; each reading is then kept or left by its instant.
     const QDateTime start = periodStart(r.StartDate), end = periodEnd(r.EndDate);
     startKey_ = DateKeyOf(start);
     endKey_ = DateKeyOf(end);
-    // A date spelled with "/" or a blank before it sorts outside that range: it is taken too,
-    // and its instant decides.
-    QString match = "ProjectID = ? AND ((TheDate >= ? AND TheDate < ?) OR TheDate NOT GLOB "
-                    "'[0-9][0-9][0-9][0-9]-*')";
-    QVariantList params{r.ProjectID, dayText(start.date()), dayText(end.date()) + 'U'};
-    if (r.TrainNumber >= 1) {
-        match += " AND TrainNumber = ?";
-        params << int(r.TrainNumber);
-    }
+    const GraphReadingQueries read = ReadingQueries(r, cols);
     SqliteConnection fast(db);
-    const QString columns = "SELECT TheDate, ElapsedTimeHrs, " + cols.join(", ");
-    const TableProbe table = probeTable(fast, match, params);
-    if (table.storageOrder) {
-        // The train holds at least a third of the table's rows. One scan serves readings and
-        // events: the bank picks the readings only.
-        SqliteStatement q(fast,
-                          columns + ", TrainNumber, Bank, EventID FROM Data NOT INDEXED WHERE " + match);
-        q.bindAll(params);
-        LoadSensorSeries(r, q, 1, true, r.ShowEvents);
-        sortByDate();
-        if (r.ShowEvents) PlaceEventSeries(r.SensorCount + 1);
-        return;
+    // A train that holds at least a third of the table's rows is read in storage order, else
+    // through the index in date order; either is put in date order here (the text order of the
+    // index puts a date with a "T" after the same day's others).
+    bool few = false;
+    if (!read.few.isEmpty()) {
+        SqliteStatement q(fast, read.few);
+        q.bindAll(read.fewParams);
+        few = q.step() && q.real(0) != 0;
     }
-    // Through the index, in date order. With events, the same pass collects them and picks the
-    // bank's readings here: a second pass would look every row up once more.
-    QString sql = columns;
-    QVariantList readingParams = params;
-    if (r.ShowEvents) {
-        sql += ", TrainNumber, Bank, EventID FROM Data WHERE " + match;
-    } else {
-        sql += " FROM Data WHERE " + match;
-        if (r.Bank > 0) {
-            sql += " AND Bank = ?";
-            readingParams << int(r.Bank);
-        }
-    }
-    SqliteStatement q(fast, sql + " ORDER BY TheDate");
-    q.bindAll(readingParams);
+    const bool scan = !few && probeTable(fast, read.match, read.matchParams).storageOrder;
+    SqliteStatement q(fast, scan ? read.scan : read.indexed);
+    q.bindAll(scan ? read.scanParams : read.indexedParams);
     LoadSensorSeries(r, q, 1, r.ShowEvents, r.ShowEvents);
-    // The text order of the index puts a date with a "T" after the same day's others.
     sortByDate();
     if (r.ShowEvents) PlaceEventSeries(r.SensorCount + 1);
 }
@@ -345,7 +425,7 @@ void clsGrapher::LoadGraphData(GraphRequest& r) {
 // the series: the bank is picked here and, with `events`, the events collected.
 void clsGrapher::LoadSensorSeries(GraphRequest& r, SqliteStatement& q, int index, bool picking, bool events) {
     const int n = r.SensorCount;
-    std::vector<bool> percent(size_t(n + 1));
+    std::vector<char> percent(size_t(n + 1)); // not a vector<bool>: read for every value
     for (int k = index; k <= n; ++k)
         percent[size_t(k)] = IsPercentColumn(r.SensorCols.value(k - 1));
     // As "column = value" in SQL: Null matches nothing; a wanted value below 1 means any.
@@ -377,17 +457,17 @@ void clsGrapher::LoadSensorSeries(GraphRequest& r, SqliteStatement& q, int index
             Series[size_t(k - 1)].Values.reserve(size_t(room));
     };
     Events.clear();
+    DateReader dateOf;
     while (q.step()) {
         // A date the rule cannot key is not drawn, never drawn at a wrong place.
         int length = 0;
         const char* text = q.text(0, &length);
-        const std::optional<qint64> key = text ? ReadingDateKey(text, length) : std::nullopt;
-        if (!key || *key < startKey_ || *key > endKey_) continue;
-        const double date = DateSerialOfKey(*key);
-        if (std::isnan(date)) continue;
+        qint64 key = 0;
+        double date = 0;
+        if (!text || !dateOf.read(text, length, key, date) || key < startKey_ || key > endKey_) continue;
         if (picking) {
             if (events && !q.isNull(n + 4) && q.real(n + 4) > 0)
-                Events.push_back({*key, date, hoursAt(q, 1), int(q.real(n + 4))});
+                Events.push_back({key, date, hoursAt(q, 1), int(q.real(n + 4))});
             if (!matches(n + 3, r.Bank)) continue;
         }
         if (dates.size() == dates.capacity()) makeRoom();

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,25 @@ struct GraphRequest {
     bool ElapsedTime = false;
     bool ShowEvents = false;
 };
+
+// The statements that read a request's readings: `scan` reads its rows in storage order,
+// `indexed` bounded ranges of the date index in date order, and `match` tells a row of the
+// period (for the choice between them). Each takes the rows whose dates may name an instant of
+// the period, in any spelling the date rule reads; the instant then decides. `columns` are the
+// series' quoted column names.
+struct GraphReadingQueries {
+    QString match;
+    QVariantList matchParams;
+    QString scan;
+    QVariantList scanParams;
+    QString indexed;
+    QVariantList indexedParams;
+    // Whether the period holds few readings in the stored spelling, counted from the index
+    // alone; empty for every train, where the index bounds no date.
+    QString few;
+    QVariantList fewParams;
+};
+GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& columns);
 
 // One table entry of loaded points. The series of readings share their rows: entry 1 holds
 // the dates and hours of them all, and the other readings' entries only their values.

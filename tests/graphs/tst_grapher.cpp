@@ -704,6 +704,13 @@ void tst_Grapher::periodEndsByInstant_data() {
     QTest::newRow("slashes and a blank") << " 2021/03/01 06:00:00" << day << at(2021, 3, 5) << six;
     QTest::newRow("a day no month holds")
         << "2021-02-30 06:00:00" << at(2021, 2, 1) << at(2021, 3, 5) << QDateTime();
+    QTest::newRow("slashes after the end") << "2021/03/06 06:00:00" << day << at(2021, 3, 5) << QDateTime();
+    QTest::newRow("slashes before the start") << "2021/02/28 23:00" << day << at(2021, 3, 5) << QDateTime();
+    QTest::newRow("slashes, a year later") << "2022/03/01 06:00" << day << at(2021, 3, 5) << QDateTime();
+    QTest::newRow("slashes over New Year")
+        << "2021/01/02T06:00" << at(2020, 12, 30) << at(2021, 1, 5) << at(2021, 1, 2, 6);
+    QTest::newRow("a tab and a T") << "\t2021-03-01T06:00:00 " << day << at(2021, 3, 5) << six;
+    QTest::newRow("a blank, after the end") << " 2021-03-06 06:00:00" << day << at(2021, 3, 5) << QDateTime();
 }
 
 void tst_Grapher::periodEndsByInstant() {
@@ -713,21 +720,37 @@ void tst_Grapher::periodEndsByInstant() {
     QFETCH(QDateTime, drawnAt);
     TestEnv own;
     makeBlankDatabase(own.prog().ProjectDatabasePath);
-    Database::open(own.prog().ProjectDatabasePath)
-        .exec(
-            "INSERT INTO Data (ProjectID, TrainNumber, TheDate, ElapsedTimeHrs, EventID, Bank, NormalizedDP) "
-            "VALUES ('P1', 1, ?, 5, 1, 3, 2)",
-            {stored});
-    for (bool events : {false, true}) {
-        Drawing d(own.prog(), {"NormalizedDP"}, 1, start, end);
-        d.g.ShowEvents(events);
-        const SeriesData s = d.make()[0];
-        QCOMPARE(s.PointCount, drawnAt.isValid() ? 1 : 0);
-        QCOMPARE(int(d.g.Events.size()), events ? s.PointCount : 0);
-        if (!drawnAt.isValid()) continue;
-        QCOMPARE(FromDateSerial(s.Dates.at(0)), drawnAt);
-        QCOMPARE(d.chart.group(1).series(1).x.at(0), ToDateSerial(drawnAt));
-        QVERIFY(d.chart.axis(ChartModel::X).max >= ToDateSerial(drawnAt));
+    Database db = Database::open(own.prog().ProjectDatabasePath);
+    const QString insert =
+        "INSERT INTO Data (ProjectID, TrainNumber, TheDate, ElapsedTimeHrs, EventID, Bank, NormalizedDP) "
+        "VALUES ('P1', ?, ?, 5, 1, 3, 2)";
+    db.exec(insert, {1, stored});
+    // Alone the reading is read in storage order; among another train's it is sought in the
+    // date index, whose every range is bounded by the period.
+    for (const bool crowded : {false, true}) {
+        for (int i = 0; crowded && i < 3; ++i)
+            db.exec(insert, {2, stored});
+        for (const bool events : {false, true}) {
+            Drawing d(own.prog(), {"NormalizedDP"}, 1, start, end);
+            d.g.ShowEvents(events);
+            d.g.Bank(3);
+            const GraphReadingQueries read = ReadingQueries(d.g.Request, {"NormalizedDP"});
+            for (const auto& [sql, values] :
+                 {std::pair{read.indexed, read.indexedParams}, std::pair{read.few, read.fewParams}})
+                for (const DbRow& step : db.select("EXPLAIN QUERY PLAN " + sql, values)) {
+                    const QString detail = step.toText("detail");
+                    QVERIFY2(!detail.contains("Data") ||
+                                 (detail.startsWith("SEARCH") && detail.contains("TheDate<?")),
+                             qPrintable(detail));
+                }
+            const SeriesData s = d.make()[0];
+            QCOMPARE(s.PointCount, drawnAt.isValid() ? 1 : 0);
+            QCOMPARE(int(d.g.Events.size()), events ? s.PointCount : 0);
+            if (!drawnAt.isValid()) continue;
+            QCOMPARE(FromDateSerial(s.Dates.at(0)), drawnAt);
+            QCOMPARE(d.chart.group(1).series(1).x.at(0), ToDateSerial(drawnAt));
+            QVERIFY(d.chart.axis(ChartModel::X).max >= ToDateSerial(drawnAt));
+        }
     }
 }
 
@@ -749,6 +772,9 @@ void tst_Grapher::storedValuesNotNumbers_data() {
     QTest::newRow("hours of 1e308") << "ElapsedTimeHrs" << QVariant(1e308) << elapsed;
     QTest::newRow("hours of -1e308") << "ElapsedTimeHrs" << QVariant(-1e308) << elapsed;
     QTest::newRow("hours of 1e15") << "ElapsedTimeHrs" << QVariant(1e15) << elapsed;
+    QTest::newRow("hours of 9e8") << "ElapsedTimeHrs" << QVariant(9e8) << elapsed;
+    QTest::newRow("hours of -9e8") << "ElapsedTimeHrs" << QVariant(-9e8) << elapsed;
+    QTest::newRow("hours just past every date's span") << "ElapsedTimeHrs" << QVariant(8.7659e7) << elapsed;
 }
 
 void tst_Grapher::storedValuesNotNumbers() {

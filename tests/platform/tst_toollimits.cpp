@@ -19,6 +19,8 @@ struct Said {
 const QStringList import{"import", "--database", "DB", "--file", "FILE"};
 const QStringList recalc{"--database", "DB", "--elements", "ELEMENTS"};
 const QStringList migrate{"--from", "FROM", "--to", "DB", "--elements", "ELEMENTS"};
+// The window saves its Last Graph row.
+const QStringList graphWindow{"--database", "DB", "--project", "P1", "--train", "1", "--window"};
 
 } // namespace
 
@@ -231,6 +233,29 @@ private slots:
         }
     }
 
+    // Without a period the graph tool draws what the window's All Dates draws: every reading of
+    // the train, the newest on the last day a date can hold included.
+    void graphToolDrawsAllDates() {
+        if (!QFile::exists(bin + "/hevrin-graph")) QSKIP("the graph tools are not built");
+        const QString db = copyOf(full, "alldates.mdb");
+        const DbRow train = Database::open(db)
+                                .select("SELECT ProjectID, TrainNumber, COUNT(*) AS n FROM Data "
+                                        "GROUP BY ProjectID, TrainNumber LIMIT 1")
+                                .first();
+        const QStringList of{
+            "--database", db, "--project", train.toText("ProjectID"), "--train", train.toText("TrainNumber")};
+        Database::open(db).exec(
+            "UPDATE Data SET TheDate = '9999-12-31 12:00:00' WHERE rowid = (SELECT MAX(rowid) "
+            "FROM Data WHERE ProjectID = ? AND TrainNumber = ?)",
+            {of[3], of[5]});
+        for (const QStringList& how :
+             {QStringList{"--window"}, QStringList{"--out", dir.filePath("all.png")}}) {
+            const Said said = run("hevrin-graph", of + how);
+            QVERIFY2(said.code == 0 && said.text.contains(" readings " + train.toText("n") + " "),
+                     qPrintable(said.text));
+        }
+    }
+
     // A tool that builds a database at --out leaves nothing there, nor beside it, after the
     // file-size limit stopped it, whether at the template's copy or while filling it.
     void stopLeavesNothingAtOut_data() {
@@ -287,6 +312,7 @@ private slots:
             QTest::addRow("import, %s", kind) << "hevrin-exchange" << import << "" << kind << said;
             QTest::addRow("recalculation, %s", kind) << "hevrin-recalc" << recalc << "" << kind << said;
             QTest::addRow("migration, %s", kind) << "hevrin-migrate" << migrate << "" << kind << said;
+            QTest::addRow("graph window, %s", kind) << "hevrin-graph" << graphWindow << "" << kind << said;
         }
         QTest::newRow("import of a file that is not an exchange file")
             << "hevrin-exchange" << QStringList{"import", "--database", "DB", "--file", "ELEMENTS"} << ""
