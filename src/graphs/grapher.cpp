@@ -17,6 +17,7 @@
 #include "normalization/intake.h"
 #include "platform/database.h"
 #include "platform/sqlite.h"
+#include "platform/vectorstate.h"
 
 namespace hv {
 
@@ -459,6 +460,7 @@ void clsGrapher::LoadSensorSeries(GraphRequest& r, SqliteStatement& q, int index
     Events.clear();
     DateReader dateOf;
     while (q.step()) {
+        ClearVectorState();
         // A date the rule cannot key is not drawn, never drawn at a wrong place.
         int length = 0;
         const char* text = q.text(0, &length);

@@ -7,11 +7,7 @@
 #include "normalization/calcerror.h"
 #include "normalization/formulas.h"
 #include "normalization/intake.h"
-
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define HV_CLEARS_VECTOR_STATE 1
-#endif
+#include "platform/vectorstate.h"
 
 namespace hv {
 
@@ -245,22 +241,6 @@ template <size_t N> void zeroBank(W& w, double W::*const (&values)[N]) {
         w.*v = 0;
 }
 
-// Code elsewhere in the process (Qt's settings among it) can leave the upper halves of the
-// AVX registers in use. While they are, every SSE instruction, of the arithmetic here and of
-// the maths library, waits on them: on recent Intel processors pow and exp then take several
-// times as long. Clearing them costs a cycle.
-#ifdef HV_CLEARS_VECTOR_STATE
-__attribute__((target("avx"))) void zeroUpperHalves() {
-    _mm256_zeroupper();
-}
-void clearVectorState() {
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx) zeroUpperHalves();
-}
-#else
-void clearVectorState() {}
-#endif
-
 } // namespace
 
 void PrepareReference(ReferenceSide& r, const ProjectInfoRecord& cp,
@@ -345,7 +325,7 @@ void NormalizeReading(W& w, ProjectInfoRecord& cp, const std::vector<ElementSpec
 
 void NormalizeReading(W& w, ProjectInfoRecord& cp, const std::vector<ElementSpecRecord>& table,
                       const ReferenceSide& ref) {
-    clearVectorState();
+    ClearVectorState();
     const int banks = cp.NumBanks;
     const bool multi = banks >= 2;
     const int unitFlow = cp.unitFlow, unitFlux = cp.unitFlux, unitPress = cp.unitPress,
