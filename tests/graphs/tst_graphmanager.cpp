@@ -85,21 +85,18 @@ private slots:
     }
 
     // The window opens, and All Dates starts, at the train's oldest instant whatever the
-    // spelling of the dates; a date the rule cannot read at either end is named.
+    // spelling of the dates (the cross-road test holds the others); a date the rule cannot
+    // read at either end is named.
     void periodOfSpellings_data() {
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
         QTest::addColumn<QString>("named"); // the unreadable date named, else ""
-        QTest::newRow("slashes the oldest") << QStringList{"2024-01-17 08:00:00", "2024/01/10 08:00"}
-                                            << at(2024, 1, 10, 8) << at(2024, 1, 18, 8) << "";
         QTest::newRow("slashes the newest") << QStringList{"2024-01-10 08:00:00", "2024/01/17 8:00"}
                                             << at(2024, 1, 10, 8) << at(2024, 1, 18, 8) << "";
-        QTest::newRow("a blank before the oldest")
+        QTest::newRow("a blank before the newest")
             << QStringList{"2021-03-01 00:00:00", "2021-03-01 01:00:00", " 2021-03-01 03:00:00"}
             << at(2021, 3, 1) << at(2021, 3, 2, 3) << "";
-        QTest::newRow("a CR after the newest") << QStringList{"2024-01-10 08:00:00", "2024-01-17 08:00:00\r"}
-                                               << at(2024, 1, 10, 8) << at(2024, 1, 18, 8) << "";
         QTest::newRow("no such day the oldest") << QStringList{"2021-02-30 08:00:00", "2021-03-01 08:00:00"}
                                                 << QDateTime() << QDateTime() << "2021-02-30 08:00:00";
         QTest::newRow("no such day the newest") << QStringList{"2021-03-01 08:00:00", "2021/02/31 08:00"}

@@ -1,6 +1,5 @@
 #pragma once
 #include <QDateTime>
-#include <memory>
 
 #include "core/program.h"
 #include "normalization/calculate.h"
@@ -19,32 +18,16 @@ inline bool CalculateStoredReading(Program& p, const QDateTime& when, qint32 id)
     };
     try {
         SqliteConnection db(p.ProjectDatabasePath);
-        std::unique_ptr<DataRecordCalculator> calc;
-        try {
-            calc = std::make_unique<DataRecordCalculator>(p, db);
-        } catch (const DbFailure&) {
-            throw;
-        } catch (const RunError& e) {
-            return shown(e, false);
-        }
-        if (id != 0) return calc->calculateById(id);
-        try {
-            SqliteStatement q(db, calc->selectFromData() +
-                                      "WHERE ProjectID = ? AND TrainNumber = ? AND TheDate = ? "
-                                      "ORDER BY ID DESC LIMIT 1");
-            q.bind(0, p.CurrentProject.ProjectID);
-            q.bind(1, qint64(p.CurrentProject.TrainNumber));
-            q.bind(2, dbDateText(when));
-            if (!q.step())
-                return calc->failWithoutRow(DbError(
-                    dberr::NoCurrentRecord, "Either BOF or EOF is True, or the current record has been "
-                                            "deleted. Requested operation requires a current record."));
-            return calc->calculate(q);
-        } catch (const DbFailure&) {
-            throw;
-        } catch (const RunError& e) {
-            return calc->failWithoutRow(e);
-        }
+        DataRecordCalculator calc(p, db);
+        if (id != 0) return calc.calculateById(id);
+        SqliteStatement q(
+            db, calc.selectFromData() +
+                    "WHERE ProjectID = ? AND TrainNumber = ? AND TheDate = ? ORDER BY ID DESC LIMIT 1");
+        q.bindAll({p.CurrentProject.ProjectID, int(p.CurrentProject.TrainNumber), dbDateText(when)});
+        if (q.step()) return calc.calculate(q);
+        return calc.failWithoutRow(DbError(dberr::NoCurrentRecord,
+                                           "Either BOF or EOF is True, or the current record "
+                                           "has been deleted."));
     } catch (const DbFailure& e) {
         return shown(e, true);
     } catch (const RunError& e) {
