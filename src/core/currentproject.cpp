@@ -134,11 +134,11 @@ QString columnWhere(const schema::Column& c, const DbRow& rs) {
 void readColumn(ProjectInfoRecord& r, const DbRow& rs, const RecordField& c) {
     const bool nullIsZero = c.column->null == schema::NullRule::ReadsZero;
     const QVariant v = rs.value(QLatin1String(c.column->name));
-    // The column's rule first; the words name the row only when it refuses.
-    if (const std::optional<Refusal> refused = schema::Check(*c.column, v, {})) {
+    // The column's rule first.
+    if (const std::optional<Refusal> refused = schema::Check(*c.column, v, columnWhere(*c.column, rs))) {
         if (refused->rule == Refusal::Rule::Missing) throw DbError(dberr::InvalidNull, "Invalid use of Null");
         throw DbError(refused->rule == Refusal::Rule::NotANumber ? dberr::TypeMismatch : dberr::Overflow,
-                      schema::Check(*c.column, v, columnWhere(*c.column, rs))->text);
+                      refused->text);
     }
     std::visit(
         [&](auto field) {
@@ -154,7 +154,8 @@ std::optional<Refusal> ProjectRowRefusal(const DbRow& rs) {
     for (const schema::Column& c : schema::ProjectInfo.columns) {
         const QString name = QLatin1String(c.name);
         if (!rs.hasField(name)) continue;
-        if (schema::Check(c, rs.value(name), {})) return schema::Check(c, rs.value(name), columnWhere(c, rs));
+        if (std::optional<Refusal> refused = schema::Check(c, rs.value(name), columnWhere(c, rs)))
+            return refused;
     }
     return std::nullopt;
 }
