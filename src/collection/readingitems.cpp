@@ -61,14 +61,16 @@ std::optional<UserItems> ReadUserItems(Program& p, const QString& projectId) {
     if (rs.isEmpty()) rs = cn.SelectQuery("SELECT * FROM UserDefined WHERE ProjectID = 'Default'");
     if (rs.isEmpty()) return std::nullopt;
     const DbRow& r = rs.first();
-    static const char* const captions[5] = {"TurbidityFeed", "TurbidityRaw", "ORP", "SDIFeed", "SDIRaw"};
-    static const char* const units[5] = {"UnitsTFeed", "UnitsTRaw", "UnitsORP", "UnitsSDIFeed",
-                                         "UnitsSDIRaw"};
     UserItems u;
-    for (size_t i = 0; i < 5; ++i) {
-        // A Null caption or unit shows as an empty text rather than failing the window.
-        u.captions[i] = r.value(captions[i]).toString();
-        u.units[i] = r.value(units[i]).toString();
+    for (size_t i = 0; i < u.captions.size(); ++i) {
+        // The window's order of the items; the measurement's columns are the description's.
+        const char* column = ReadingItems()[item::FirstUser + i].column;
+        for (const schema::UserMeasurement& m : schema::UserMeasurements)
+            if (qstrcmp(m.column, column) == 0) {
+                // A Null caption or unit shows as an empty text rather than failing the window.
+                u.captions[i] = r.value(m.column).toString();
+                u.units[i] = r.value(m.units).toString();
+            }
     }
     return u;
 }

@@ -404,6 +404,16 @@ inline constexpr UserMeasurement UserMeasurements[] = {{"TurbidityRaw", "UnitsTR
                                                        {"SDIFeed", "UnitsSDIFeed"},
                                                        {"ORP", "UnitsORP"}};
 
+// The UserDefined columns of the measurements: their captions, then their units.
+inline QStringList UserMeasurementColumns() {
+    QStringList captions, units;
+    for (const UserMeasurement& m : UserMeasurements) {
+        captions << m.column;
+        units << m.units;
+    }
+    return captions + units;
+}
+
 // The column of Data (or the name of ProjectInfo's) spelled exactly as the description spells
 // it; any other name does not compile.
 consteval const Column& DataColumn(const char* name) {

@@ -165,15 +165,14 @@ std::optional<SeriesList> LoadSeriesList(Program& p, const QString& graphProject
     // The captions are the graphed project's own, whichever project is current.
     const DbRows user = db.select("SELECT * FROM UserDefined WHERE ProjectID = ?", {graphProject});
     if (sensors.isEmpty()) return std::nullopt;
-    static const QStringList userColumns{"TurbidityRaw", "TurbidityFeed", "SDIRaw", "SDIFeed", "ORP"};
     SeriesList out;
     for (const DbRow& r : sensors) {
         const QString column = r.isNull("ColumnHeader") ? QString() : r.toText("ColumnHeader");
         QString desc = r.isNull("Description") ? QString() : r.toText("Description");
         if (!user.isEmpty()) {
-            for (const QString& uc : userColumns)
-                if (column.compare(uc, Qt::CaseInsensitive) == 0 && !user.first().isNull(uc))
-                    desc = user.first().toText(uc);
+            for (const schema::UserMeasurement& m : schema::UserMeasurements)
+                if (column.compare(m.column, Qt::CaseInsensitive) == 0 && !user.first().isNull(m.column))
+                    desc = user.first().toText(m.column);
         }
         out.descriptions << desc;
         out.columns << column;

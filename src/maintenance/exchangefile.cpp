@@ -132,9 +132,7 @@ QStringList ExchangeDataColumns(bool specFlux) {
 }
 
 const QStringList& ExchangeUserDefinedColumns() {
-    static const QStringList names = {"TurbidityRaw", "TurbidityFeed", "SDIRaw",     "SDIFeed",
-                                      "ORP",          "UnitsTRaw",     "UnitsTFeed", "UnitsSDIRaw",
-                                      "UnitsSDIFeed", "UnitsORP"};
+    static const QStringList names = schema::UserMeasurementColumns();
     return names;
 }
 

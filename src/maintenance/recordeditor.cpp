@@ -397,22 +397,18 @@ bool EventIdExists(Database& db, qint32 eventId) {
 
 QHash<QString, QString> UserDefinedCaptions(Database& db, const QString& projectId) {
     QHash<QString, QString> out;
-    const DbRows rows = db.select(QStringLiteral("SELECT TurbidityFeed, TurbidityRaw, ORP, SDIFeed, SDIRaw "
-                                                 "FROM UserDefined WHERE ProjectID = ?"),
-                                  {projectId});
+    const DbRows rows = db.select("SELECT * FROM UserDefined WHERE ProjectID = ?", {projectId});
     if (rows.isEmpty()) return out;
     const DbRow& r = rows.first();
-    for (const QString column : {"TurbidityFeed", "TurbidityRaw", "ORP", "SDIFeed", "SDIRaw"})
-        if (!r.isNull(column)) out.insert(column, r.toText(column));
+    for (const schema::UserMeasurement& m : schema::UserMeasurements)
+        if (!r.isNull(m.column)) out.insert(m.column, r.toText(m.column));
     return out;
 }
 
 bool EnsureUserDefinedRow(Database& db, const QString& projectId) {
     if (db.scalar("SELECT count(*) FROM UserDefined WHERE ProjectID = ?", {projectId}).toInt() > 0)
         return false;
-    static const char* Values =
-        "TurbidityRaw,TurbidityFeed,SDIRaw,SDIFeed,ORP,UnitsTRaw,UnitsTFeed,UnitsSDIRaw,"
-        "UnitsSDIFeed,UnitsORP";
+    static const QString Values = schema::UserMeasurementColumns().join(',');
     Transaction t(db);
     const int copied = db.exec(QString("INSERT INTO UserDefined (ProjectID,%1) SELECT ?,%1 FROM UserDefined "
                                        "WHERE ProjectID = 'Default' ORDER BY ID LIMIT 1")
