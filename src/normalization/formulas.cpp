@@ -114,21 +114,13 @@ double AtTemperature::solutionViscosity(double c) {
     return viscosityFactor() * calcerr::exp(kelvinTerm() + 0.00212 * c / 1000 * rho / 1000);
 }
 
-double WaterViscosity(double t) {
-    return AtTemperature(t).waterViscosity();
-}
-
-double SolutionViscosity(double t, double c) {
-    return AtTemperature(t).solutionViscosity(c);
-}
-
 double Precomputed::get() const {
     if (error != 0) calcerr::raise(error);
     return value;
 }
 
 double FlowTCF(AtTemperature& at, const ElementSpecRecord& e) {
-    static const double mu25 = WaterViscosity(25);
+    static const double mu25 = AtTemperature(25).waterViscosity();
     const double t = at.temperature();
     const double mu = at.waterViscosity();
     const double a = t <= 25 ? e.TALow : e.TAHigh;
@@ -136,22 +128,10 @@ double FlowTCF(AtTemperature& at, const ElementSpecRecord& e) {
     return calcerr::div(calcerr::exp((t - 25) * a) * mu25, mu);
 }
 
-double FlowTCF(double t, const ElementSpecRecord& e) {
-    AtTemperature at(t);
-    return FlowTCF(at, e);
-}
-
 double SaltPassageTCF(double t, const ElementSpecRecord& e) {
     const double b = t <= 25 ? e.TBLow : e.TBHigh;
     if (e.Custom) return calcerr::exp((1 / 298.15 - calcerr::div(1, kelvin(t))) * b);
     return calcerr::exp((t - 25) * b);
-}
-
-double NormalizeDP(double dp, double qA, double qR, const ElementSpecRecord& e, double tA, double tR,
-                   double cA, double cR) {
-    // The actual stream's viscosity first: its failure is the one raised when both fail.
-    const double actual = SolutionViscosity(tA, cA);
-    return dpAtReferenceFlow(dp, qA, qR, e, calcerr::div(SolutionViscosity(tR, cR), actual));
 }
 
 double NormalizeDP(double dp, double qA, double qR, const ElementSpecRecord& e, AtTemperature& actual,

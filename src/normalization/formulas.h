@@ -18,38 +18,15 @@ double SolutionDensity(double concentration, double temperature);
 // The element record of a project's element type number; error 9 when out of range.
 const ElementSpecRecord& ElementOfType(const std::vector<ElementSpecRecord>& table, int type);
 
-double FlowTCF(double temperature, const ElementSpecRecord& element);
-double SaltPassageTCF(double temperature, const ElementSpecRecord& element);
-// dp normalized to the reference flow, temperature and concentration; flows in any one unit.
-double NormalizeDP(double dp, double actualAvgFlow, double refAvgFlow, const ElementSpecRecord& element,
-                   double actualTemp, double refTemp, double actualConc, double refConc);
-
-inline double FlowTCF(double temperature, int type, const std::vector<ElementSpecRecord>& table) {
-    return FlowTCF(temperature, ElementOfType(table, type));
-}
-inline double SaltPassageTCF(double temperature, int type, const std::vector<ElementSpecRecord>& table) {
-    return SaltPassageTCF(temperature, ElementOfType(table, type));
-}
-inline double NormalizeDP(double dp, double actualAvgFlow, double refAvgFlow, int type,
-                          const std::vector<ElementSpecRecord>& table, double actualTemp, double refTemp,
-                          double actualConc, double refConc) {
-    return NormalizeDP(dp, actualAvgFlow, refAvgFlow, ElementOfType(table, type), actualTemp, refTemp,
-                       actualConc, refConc);
-}
-
-// Water viscosity in Pa.s: pure at a temperature, and of a solution (concentration in ppm).
-double WaterViscosity(double temperature);
-double SolutionViscosity(double temperature, double concentration);
-
-// The terms of the viscosities that depend on the temperature alone, each worked out at its
-// first use and kept for the other banks and streams at that temperature. Each value and
-// each failure is the one the free functions above give; a failure keeps nothing.
+// The viscosities of water in Pa.s at one temperature, pure and of a solution (concentration
+// in ppm). The terms that depend on the temperature alone are each worked out at their first
+// use and kept for the other banks and streams at that temperature; a failure keeps nothing.
 class AtTemperature {
 public:
     explicit AtTemperature(double temperature) : t_(temperature) {}
     double temperature() const { return t_; }
-    double waterViscosity();                        // WaterViscosity(temperature)
-    double solutionViscosity(double concentration); // SolutionViscosity(temperature, concentration)
+    double waterViscosity();
+    double solutionViscosity(double concentration);
 
 private:
     double kelvinTerm();   // 1965 / K
@@ -67,9 +44,12 @@ struct Precomputed {
     double get() const;
 };
 
-// The same as above with the temperature's terms shared, and for NormalizeDP the reference
-// stream's solution viscosity given.
+// The temperature correction factors of an element's permeate flow and salt passage.
 double FlowTCF(AtTemperature& at, const ElementSpecRecord& element);
+double SaltPassageTCF(double temperature, const ElementSpecRecord& element);
+// dp normalized to the reference flow, temperature and concentration, given the reference
+// stream's solution viscosity; flows in any one unit. The actual stream's failure is raised
+// before the reference's.
 double NormalizeDP(double dp, double actualAvgFlow, double refAvgFlow, const ElementSpecRecord& element,
                    AtTemperature& actual, double actualConc, const Precomputed& refViscosity);
 

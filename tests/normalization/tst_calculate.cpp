@@ -522,28 +522,36 @@ private slots:
         QCOMPARE(plant.env.prompts.verify(), QString());
     }
 
+    // The elements of the system and of banks 1 to 3: the system's chosen one, then each bank a
+    // different one; or banks that repeat an element other than the system's.
     void operatingReading_data() {
         QTest::addColumn<int>("banks");
-        QTest::addColumn<int>("element");
+        QTest::addColumn<QList<int>>("elements");
         QTest::addColumn<QString>("locale");
+        const auto chosen = [](int e) { return QList<int>{e, e, 0, e == 2 ? 1 : 4}; };
         for (const char* locale : {"en_US", "de_DE"}) {
             for (int banks = 1; banks <= 3; ++banks) {
-                QTest::addRow("%d bank(s), catalogue element, %s", banks, locale) << banks << 2 << locale;
-                QTest::addRow("%d bank(s), custom element, %s", banks, locale) << banks << 3 << locale;
+                QTest::addRow("%d bank(s), catalogue element, %s", banks, locale)
+                    << banks << chosen(2) << locale;
+                QTest::addRow("%d bank(s), custom element, %s", banks, locale)
+                    << banks << chosen(3) << locale;
             }
-            QTest::addRow("3 banks, custom element with its own exponent, %s", locale) << 3 << 4 << locale;
+            QTest::addRow("3 banks, custom element with its own exponent, %s", locale)
+                << 3 << chosen(4) << locale;
         }
+        QTest::newRow("2 banks of elements 4, 4") << 2 << QList<int>{2, 4, 4, 0} << "en_US";
+        QTest::newRow("3 banks of elements 2, 4, 4") << 3 << QList<int>{2, 2, 4, 4} << "en_US";
+        QTest::newRow("3 banks of elements 1, 3, 1") << 3 << QList<int>{2, 1, 3, 1} << "en_US";
     }
     void operatingReading() {
         QFETCH(int, banks);
-        QFETCH(int, element);
+        QFETCH(QList<int>, elements);
         QFETCH(QString, locale);
         QLocale::setDefault(QLocale(locale));
-        // Each bank a different element, the system the chosen one.
-        Plant plant(banks, {{"ElementType", element},
-                            {"ElementType_1", element},
-                            {"ElementType_2", 0},
-                            {"ElementType_3", element == 2 ? 1 : 4}});
+        Plant plant(banks, {{"ElementType", elements[0]},
+                            {"ElementType_1", elements[1]},
+                            {"ElementType_2", elements[2]},
+                            {"ElementType_3", elements[3]}});
         const QVariantMap reading = operatingValues(banks);
         const qint64 id = plant.add(reading);
         QVERIFY(test::CalculateStoredReading(plant.p(), QDateTime(), qint32(id)));

@@ -44,6 +44,24 @@ double muSolution(double t, double c) {
     return 1.234e-6 * std::exp(1965 / (t + 273.15) + 0.00212 * c / 1000 * density(c, t) / 1000);
 }
 
+// The factor and the drop as a reading's normalization works them out: the temperature's terms
+// kept in an AtTemperature, the reference stream's viscosity worked out ahead of its use.
+double flowTcf(double t, const ElementSpecRecord& e) {
+    AtTemperature at(t);
+    return FlowTCF(at, e);
+}
+double normalizedDp(double dp, double qA, double qR, const ElementSpecRecord& e, double tA, double tR,
+                    double cA, double cR) {
+    Precomputed muR;
+    try {
+        muR.value = AtTemperature(tR).solutionViscosity(cR);
+    } catch (const CalcError& x) {
+        muR.error = x.number();
+    }
+    AtTemperature actual(tA);
+    return NormalizeDP(dp, qA, qR, e, actual, cA, muR);
+}
+
 } // namespace
 
 class TestFormulas : public QObject {
@@ -79,7 +97,7 @@ private slots:
 
     void temperatureFactorsAt25() {
         for (const ElementSpecRecord& e : {catalogue(), custom(1.5)}) {
-            QCOMPARE(FlowTCF(25, e), 1.0);
+            QCOMPARE(flowTcf(25, e), 1.0);
             QCOMPARE(SaltPassageTCF(25, e), 1.0);
         }
     }
@@ -87,47 +105,48 @@ private slots:
     void temperatureFactorsJustAbove25() {
         const double t = 25.0001;
         const ElementSpecRecord c = catalogue();
-        QVERIFY(near(FlowTCF(t, c), std::exp((t - 25) * c.TAHigh) * mu(25) / mu(t)));
-        QVERIFY(!near(FlowTCF(t, c), std::exp((t - 25) * c.TALow) * mu(25) / mu(t), 1e-15));
+        QVERIFY(near(flowTcf(t, c), std::exp((t - 25) * c.TAHigh) * mu(25) / mu(t)));
+        QVERIFY(!near(flowTcf(t, c), std::exp((t - 25) * c.TALow) * mu(25) / mu(t), 1e-15));
         QVERIFY(near(SaltPassageTCF(t, c), std::exp((t - 25) * c.TBHigh)));
         const ElementSpecRecord u = custom(1.5);
-        QVERIFY(near(FlowTCF(t, u), std::exp((1 / 298.15 - 1 / (t + 273.15)) * u.TAHigh)));
+        QVERIFY(near(flowTcf(t, u), std::exp((1 / 298.15 - 1 / (t + 273.15)) * u.TAHigh)));
         QVERIFY(near(SaltPassageTCF(t, u), std::exp((1 / 298.15 - 1 / (t + 273.15)) * u.TBHigh)));
         // Below 25 the low coefficients, and the viscosity ratio only for catalogue elements.
-        QVERIFY(near(FlowTCF(12, c), std::exp((12 - 25) * c.TALow) * mu(25) / mu(12)));
-        QVERIFY(near(FlowTCF(12, u), std::exp((1 / 298.15 - 1 / (12 + 273.15)) * u.TALow)));
+        QVERIFY(near(flowTcf(12, c), std::exp((12 - 25) * c.TALow) * mu(25) / mu(12)));
+        QVERIFY(near(flowTcf(12, u), std::exp((1 / 298.15 - 1 / (12 + 273.15)) * u.TALow)));
         QVERIFY(near(SaltPassageTCF(12, c), std::exp((12 - 25) * c.TBLow)));
     }
 
     void normalizeDp() {
         const ElementSpecRecord c = catalogue();
         // No actual flow: the drop comes back as it is, without a viscosity correction.
-        QCOMPARE(NormalizeDP(1.7, 0, 50, c, 10, 25, 900, 500), 1.7);
-        QCOMPARE(NormalizeDP(1.7, -3, 50, c, 10, 25, 900, 500), 1.7);
+        QCOMPARE(normalizedDp(1.7, 0, 50, c, 10, 25, 900, 500), 1.7);
+        QCOMPARE(normalizedDp(1.7, -3, 50, c, 10, 25, 900, 500), 1.7);
         // The same state on both sides.
-        QVERIFY(near(NormalizeDP(1.7, 40, 40, c, 18, 18, 700, 700), 1.7));
+        QVERIFY(near(normalizedDp(1.7, 40, 40, c, 18, 18, 700, 700), 1.7));
         // Flow exponent: DP3 + DP4 for a catalogue element; a custom one DP3, or 1.4.
         const double k = muSolution(25, 500) / muSolution(10, 900);
-        QVERIFY(near(NormalizeDP(2, 40, 50, c, 10, 25, 900, 500), 2 * std::pow(50.0 / 40, 1.5) * k));
+        QVERIFY(near(normalizedDp(2, 40, 50, c, 10, 25, 900, 500), 2 * std::pow(50.0 / 40, 1.5) * k));
         QVERIFY(
-            near(NormalizeDP(2, 40, 50, custom(1.6), 10, 25, 900, 500), 2 * std::pow(50.0 / 40, 1.6) * k));
-        QVERIFY(near(NormalizeDP(2, 40, 50, custom(0), 10, 25, 900, 500), 2 * std::pow(50.0 / 40, 1.4) * k));
-        QVERIFY(near(NormalizeDP(2, 40, 50, custom(-1), 10, 25, 900, 500), 2 * std::pow(50.0 / 40, 1.4) * k));
+            near(normalizedDp(2, 40, 50, custom(1.6), 10, 25, 900, 500), 2 * std::pow(50.0 / 40, 1.6) * k));
+        QVERIFY(near(normalizedDp(2, 40, 50, custom(0), 10, 25, 900, 500), 2 * std::pow(50.0 / 40, 1.4) * k));
+        QVERIFY(
+            near(normalizedDp(2, 40, 50, custom(-1), 10, 25, 900, 500), 2 * std::pow(50.0 / 40, 1.4) * k));
     }
 
     void failures() {
         const std::vector<ElementSpecRecord> table{catalogue(), custom(1.5)};
-        QCOMPARE(errorOf([&] { FlowTCF(20, 2, table); }), 9L);
-        QCOMPARE(errorOf([&] { SaltPassageTCF(20, -1, table); }), 9L);
-        QCOMPARE(errorOf([&] { FlowTCF(-273.15, 0, table); }), 11L);
-        QCOMPARE(errorOf([&] { FlowTCF(-273.15, 1, table); }), 11L);
+        QCOMPARE(errorOf([&] { ElementOfType(table, 2); }), 9L);
+        QCOMPARE(errorOf([&] { ElementOfType(table, -1); }), 9L);
+        QCOMPARE(errorOf([&] { flowTcf(-273.15, table[0]); }), 11L);
+        QCOMPARE(errorOf([&] { flowTcf(-273.15, table[1]); }), 11L);
         // A negative reference flow ratio cannot be raised to a fractional power.
-        QCOMPARE(errorOf([&] { NormalizeDP(1, 10, -10, 0, table, 20, 20, 100, 100); }), 5L);
+        QCOMPARE(errorOf([&] { normalizedDp(1, 10, -10, table[0], 20, 20, 100, 100); }), 5L);
         // Beyond the critical temperature there is no density; when both streams fail, the actual one's
         // failure is raised.
-        QCOMPARE(errorOf([&] { NormalizeDP(1, 10, 10, 0, table, 20, 400, 100, 100); }), 5L);
-        QCOMPARE(errorOf([&] { NormalizeDP(1, 10, 10, 0, table, -273.15, 400, 100, 100); }), 11L);
-        QVERIFY(near(FlowTCF(20, 1, table), FlowTCF(20, custom(1.5))));
+        QCOMPARE(errorOf([&] { normalizedDp(1, 10, 10, table[0], 20, 400, 100, 100); }), 5L);
+        QCOMPARE(errorOf([&] { normalizedDp(1, 10, 10, table[0], -273.15, 400, 100, 100); }), 11L);
+        QVERIFY(near(flowTcf(20, ElementOfType(table, 1)), flowTcf(20, custom(1.5))));
     }
 };
 

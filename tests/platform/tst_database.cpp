@@ -99,29 +99,36 @@ private slots:
 
     // A write stopped by the file-size limit names it, not only "disk I/O error", and once
     // the connection is closed no journal is left beside the file: the file alone is whole,
-    // under a hard limit (as a shell sets it) below the file's own size too.
+    // under a hard limit (as a shell sets it) below the file's own size too. The limit a journal
+    // met is not named by the connection's next change, refused for another cause.
     void writePastTheFileSizeLimit_data() {
         QTest::addColumn<bool>("raw");
         QTest::addColumn<bool>("hard");
-        QTest::addColumn<int>("cachePages"); // a larger cache meets the limit only at the commit
-        QTest::addColumn<int>("limitKiB");   // a hard limit of this size, met by one reading's save
-        QTest::newRow("query layer") << false << false << 10 << 0;
-        QTest::newRow("raw connection") << true << false << 10 << 0;
-        QTest::newRow("query layer, at the commit") << false << false << 2000 << 0;
-        QTest::newRow("raw connection, at the commit") << true << false << 2000 << 0;
-        QTest::newRow("query layer, hard limit below the file") << false << true << 10 << 0;
-        QTest::newRow("raw connection, hard limit below the file") << true << true << 10 << 0;
+        QTest::addColumn<int>("cachePages");   // a larger cache meets the limit only at the commit
+        QTest::addColumn<int>("limitKiB");     // a hard limit of this size, met by one reading's save
+        QTest::addColumn<bool>("thenBlocked"); // then a change a folder in its journal's place refuses
+        QTest::newRow("query layer") << false << false << 10 << 0 << false;
+        QTest::newRow("raw connection") << true << false << 10 << 0 << false;
+        QTest::newRow("query layer, at the commit") << false << false << 2000 << 0 << false;
+        QTest::newRow("raw connection, at the commit") << true << false << 2000 << 0 << false;
+        QTest::newRow("query layer, hard limit below the file") << false << true << 10 << 0 << false;
+        QTest::newRow("raw connection, hard limit below the file") << true << true << 10 << 0 << false;
         // The journal meets the two lower limits, the file the third.
         for (const int kib : {1, 16, 64})
             for (const bool raw : {false, true})
                 QTest::addRow("%s, a reading saved under %d KiB", raw ? "raw connection" : "query layer", kib)
-                    << raw << true << 2000 << kib;
+                    << raw << true << 2000 << kib << false;
+        for (const bool raw : {false, true})
+            QTest::addRow("%s, a reading saved under 1 KiB, then its journal blocked",
+                          raw ? "raw connection" : "query layer")
+                << raw << true << 2000 << 1 << true;
     }
     void writePastTheFileSizeLimit() {
         QFETCH(bool, raw);
         QFETCH(bool, hard);
         QFETCH(int, cachePages);
         QFETCH(int, limitKiB);
+        QFETCH(bool, thenBlocked);
         test::TestEnv env;
         {
             Database db = emptyDatabase(env);
@@ -147,29 +154,59 @@ private slots:
         }
         const QString kept = Database::open(path).scalar("SELECT count(*) FROM Data").toString();
         const auto write = [&]() -> QString {
+            QString then; // what the connection's next change said with its journal blocked
+            const auto blocked = [&](const std::function<void()>& change) {
+                if (!thenBlocked) return;
+                QDir().mkdir(path + "-journal");
+                try {
+                    change();
+                    then = "\nchanged with its journal blocked";
+                } catch (const DbFailure& e) {
+                    then = "\n" + e.description();
+                }
+                QDir().rmdir(path + "-journal");
+            };
             try {
                 if (raw) {
                     SqliteConnection db(path);
                     db.exec("PRAGMA cache_size = " + QString::number(cachePages));
-                    SqliteTransaction t(db);
-                    SqliteStatement q(db, insert);
-                    for (int i = 0; i < rows; ++i) {
-                        q.bind(0, QString(1000, QChar('a' + i % 26)));
-                        q.step();
-                        q.reset();
+                    try {
+                        SqliteTransaction t(db);
+                        SqliteStatement q(db, insert);
+                        for (int i = 0; i < rows; ++i) {
+                            q.bind(0, QString(1000, QChar('a' + i % 26)));
+                            q.step();
+                            q.reset();
+                        }
+                        t.commit();
+                    } catch (const DbFailure&) {
+                        blocked([&] {
+                            SqliteTransaction next(db);
+                            SqliteStatement q(db, insert);
+                            q.bind(0, QStringLiteral("b"));
+                            q.step();
+                        });
+                        throw;
                     }
-                    t.commit();
                 } else {
                     Database db = Database::open(path);
                     db.exec("PRAGMA cache_size = " + QString::number(cachePages));
-                    Transaction t(db);
-                    for (int i = 0; i < rows; ++i)
-                        db.exec(insert, {QString(1000, QChar('a' + i % 26))});
-                    t.commit();
+                    try {
+                        Transaction t(db);
+                        for (int i = 0; i < rows; ++i)
+                            db.exec(insert, {QString(1000, QChar('a' + i % 26))});
+                        t.commit();
+                    } catch (const DbFailure&) {
+                        blocked([&] {
+                            Transaction next(db);
+                            db.exec(insert, {QStringLiteral("b")});
+                        });
+                        throw;
+                    }
                 }
                 return QStringLiteral("wrote past the limit");
             } catch (const DbFailure& e) {
-                return e.description();
+                return e.description() + then;
             }
         };
         QString said;
@@ -180,7 +217,9 @@ private slots:
             test::FileSizeLimit limit(QFileInfo(path).size() + 200 * 1024);
             said = write();
         }
-        QVERIFY2(said.contains("file-size limit of"), qPrintable(said));
+        QVERIFY2(said.section('\n', 0, 0).contains("file-size limit of"), qPrintable(said));
+        const QString next = said.section('\n', 1);
+        QVERIFY2(thenBlocked ? next == "disk I/O error" : next.isEmpty(), qPrintable(said));
         QVERIFY(!QFile::exists(path + "-journal"));
         Database db = Database::open(path);
         QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
