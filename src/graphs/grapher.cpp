@@ -340,11 +340,13 @@ GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& col
     }
     const QDate first = periodStart(r.StartDate).date(), last = periodEnd(r.EndDate).date();
     // The text ranges of the date index a reading of the period can be spelled in, each bounded
-    // so that a short period reads no more than its own days: the days of the period as "-"
-    // spells them (a time with a blank or a "T", or none, follows the day); each year of the
-    // period as "/" spells it ("yyyy/" to "yyyy0"), since between the period's ends so spelled
-    // lie the "-" dates of the years after the first; and the dates with blanks before them,
-    // which sort before every digit and are no date of the stored form.
+    // so that a short period reads no more than its own days, and each bounded by its own
+    // separator, since "/" sorts after "-": the period's days of each year as "-" spells them
+    // ("yyyy-" to "yyyy.", a time with a blank or a "T", or none, after the day); each year of
+    // the period as "/" spells it ("yyyy/" to "yyyy0"); and the dates with blanks before them,
+    // which sort before every digit and are no date of the stored form. The period's days in
+    // one range, from its first to "<last>U", also hold the "/" dates of every year before
+    // the last: it serves a test of each row and a count, never a read beside the "/" ranges.
     const QString days = "TheDate >= ? AND TheDate < ?";
     const QVariantList dayEnds{dayText(first), dayText(last) + 'U'};
     const QString blanks = "TheDate < '0'";
@@ -367,8 +369,9 @@ GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& col
         // date order, and the few readings of other spellings are put in place here, without
         // copying every row through a merge.
         out.indexed = "WITH RECURSIVE years(y) AS (SELECT ? UNION ALL SELECT y + 1 FROM years WHERE y < ?) " +
-                      select + " FROM Data WHERE " + owner + " AND " + days + ofBank + " UNION ALL " +
                       select + " FROM years CROSS JOIN Data WHERE " + owner +
+                      " AND TheDate >= max(printf('%04d-', y), ?) AND TheDate < min(printf('%04d.', y), ?)" +
+                      ofBank + " UNION ALL " + select + " FROM years CROSS JOIN Data WHERE " + owner +
                       " AND TheDate >= printf('%04d/', y) AND TheDate < printf('%04d0', y)" + ofBank +
                       " UNION ALL " + select + " FROM Data WHERE " + owner + " AND " + blanks + ofBank;
         out.indexedParams = QVariantList{first.year(), last.year()} + ownerParams + dayEnds + bankParams +
