@@ -16,6 +16,7 @@
 #include "graphs/axistext.h"
 #include "normalization/intake.h"
 #include "platform/database.h"
+#include "platform/datetext.h"
 #include "platform/sqlite.h"
 #include "platform/vectorstate.h"
 
@@ -123,7 +124,7 @@ public:
                                    (v[5] * 10 + v[6]) * 100 + v[8] * 10 + v[9];
                 const int h = int(v[11] * 10 + v[12]), mi = int(v[14] * 10 + v[15]),
                           sec = int(v[17] * 10 + v[18]);
-                if (h > 23 || mi > 59 || sec > 59) return false;
+                if (!IsTimeOfDay(h, mi, sec)) return false;
                 if (day != day_) {
                     day_ = day;
                     daySerial_ = DateSerialOfKey(day * 1000000);
@@ -175,9 +176,7 @@ double DateSerialOfKey(qint64 key) {
     const int ss = int(key % 100), mm = int(key / 100 % 100), hh = int(key / 10000 % 100);
     const int d = int(key / 1000000 % 100), m = int(key / 100000000 % 100);
     const qint64 y = key / 10000000000;
-    static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m < 1 || m > 12 || d < 1 || d > monthDays[m - 1] || hh > 23 || mm > 59 || ss > 59) return NoValue;
-    if (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return NoValue;
+    if (!IsDayOfMonth(y, m, d) || !IsTimeOfDay(hh, mm, ss)) return NoValue;
     // Days from the civil date (proleptic Gregorian), then from 30 December 1899.
     const qint64 yy = y - (m <= 2);
     const qint64 era = (yy >= 0 ? yy : yy - 399) / 400;

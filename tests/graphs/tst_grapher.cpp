@@ -704,6 +704,9 @@ void tst_Grapher::periodEndsByInstant_data() {
     QTest::newRow("slashes and a blank") << " 2021/03/01 06:00:00" << day << at(2021, 3, 5) << six;
     QTest::newRow("a day no month holds")
         << "2021-02-30 06:00:00" << at(2021, 2, 1) << at(2021, 3, 5) << QDateTime();
+    QTest::newRow("an hour 24") << "2021-03-01 24:00:00" << at(2021, 2, 1) << at(2021, 3, 5) << QDateTime();
+    QTest::newRow("slashes on 29 February 2000")
+        << "2000/02/29 06:00" << at(2000, 2, 28) << at(2000, 3, 1) << at(2000, 2, 29, 6);
     QTest::newRow("slashes after the end") << "2021/03/06 06:00:00" << day << at(2021, 3, 5) << QDateTime();
     QTest::newRow("slashes before the start") << "2021/02/28 23:00" << day << at(2021, 3, 5) << QDateTime();
     QTest::newRow("slashes, a year later") << "2022/03/01 06:00" << day << at(2021, 3, 5) << QDateTime();
