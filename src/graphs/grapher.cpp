@@ -339,13 +339,12 @@ GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& col
     }
     const QDate first = periodStart(r.StartDate).date(), last = periodEnd(r.EndDate).date();
     // The text ranges of the date index a reading of the period can be spelled in, each bounded
-    // so that a short period reads no more than its own days, and each bounded by its own
-    // separator, since "/" sorts after "-": the period's days of each year as "-" spells them
-    // ("yyyy-" to "yyyy.", a time with a blank or a "T", or none, after the day); each year of
-    // the period as "/" spells it ("yyyy/" to "yyyy0"); and the dates with blanks before them,
-    // which sort before every digit and are no date of the stored form. The period's days in
-    // one range, from its first to "<last>U", also hold the "/" dates of every year before
-    // the last: it serves a test of each row and a count, never a read beside the "/" ranges.
+    // so that a short period reads no more than its own days, and by its own separator, as "/"
+    // sorts after "-": the period's days of each year as "-" spells them ("yyyy-" to "yyyy.";
+    // a time with a blank or a "T", or none, follows the day), each year of the period as "/"
+    // spells it ("yyyy/" to "yyyy0"), and the dates with blanks before them, which sort before
+    // every digit and are no date of the stored form. The period's days as one range also hold
+    // the "/" dates of each year before the last: that range only tests a row, or counts.
     const QString days = "TheDate >= ? AND TheDate < ?";
     const QVariantList dayEnds{dayText(first), dayText(last) + 'U'};
     const QString blanks = "TheDate < '0'";
@@ -364,8 +363,8 @@ GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& col
     out.scan = select + " FROM Data NOT INDEXED WHERE " + owner + ofBank;
     out.scanParams = ownerParams + bankParams;
     if (r.TrainNumber >= 1) {
-        // One range of the train's date index per spelling, one after the other: each comes in
-        // date order, and the few readings of other spellings are put in place here, without
+        // The train's date index read spelling after spelling, year by year: each spelling comes
+        // in date order, and the few readings of other spellings are put in place here, without
         // copying every row through a merge.
         out.indexed = "WITH RECURSIVE years(y) AS (SELECT ? UNION ALL SELECT y + 1 FROM years WHERE y < ?) " +
                       select + " FROM years CROSS JOIN Data WHERE " + owner +

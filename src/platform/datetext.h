@@ -18,8 +18,9 @@ namespace hv {
 std::optional<qint64> ReadingDateKey(const char* text, int length);
 std::optional<qint64> ReadingDateKey(const QString& text);
 
-// The rule's ranges, shared with the graph's reader of the stored form by its fixed places: a
-// day its month holds (the Gregorian leap years), a time of day from 00:00:00 to 23:59:59.
+// The rule's ranges of a day and a time of day, one copy also for the graph's reader of the
+// stored form by its fixed places and for the date serial of a key: a day its month holds (29
+// February in the Gregorian leap years), a time from 00:00:00 to 23:59:59.
 constexpr bool IsDayOfMonth(qint64 y, int mo, int d) {
     constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
