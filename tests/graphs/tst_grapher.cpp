@@ -681,10 +681,10 @@ void tst_Grapher::readingsStoredOutOfOrder() {
     QCOMPARE(d.g.Request.MaxY, 19.0);
 }
 
-// A reading is drawn, once, when the instant its date names lies in the period, however another
+// A reading is drawn when the instant its date names lies in the period, however another
 // program spelled the date; a date the rule cannot key is not drawn at all.
 void tst_Grapher::periodEndsByInstant_data() {
-    QTest::addColumn<QString>("stored"); // several readings' dates split by "|": each drawn, or none
+    QTest::addColumn<QString>("stored"); // readings' dates split by "|", each drawn once, or none
     QTest::addColumn<QDateTime>("start");
     QTest::addColumn<QDateTime>("end");
     QTest::addColumn<QDateTime>("drawnAt"); // the first drawn; invalid: not drawn
