@@ -16,6 +16,7 @@
 #include "graphs/axistext.h"
 #include "normalization/intake.h"
 #include "platform/database.h"
+#include "platform/datetext.h"
 #include "platform/sqlite.h"
 #include "platform/vectorstate.h"
 
@@ -123,7 +124,7 @@ public:
                                    (v[5] * 10 + v[6]) * 100 + v[8] * 10 + v[9];
                 const int h = int(v[11] * 10 + v[12]), mi = int(v[14] * 10 + v[15]),
                           sec = int(v[17] * 10 + v[18]);
-                if (h > 23 || mi > 59 || sec > 59) return false;
+                if (!IsTimeOfDay(h, mi, sec)) return false;
                 if (day != day_) {
                     day_ = day;
                     daySerial_ = DateSerialOfKey(day * 1000000);
@@ -175,9 +176,7 @@ double DateSerialOfKey(qint64 key) {
     const int ss = int(key % 100), mm = int(key / 100 % 100), hh = int(key / 10000 % 100);
     const int d = int(key / 1000000 % 100), m = int(key / 100000000 % 100);
     const qint64 y = key / 10000000000;
-    static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m < 1 || m > 12 || d < 1 || d > monthDays[m - 1] || hh > 23 || mm > 59 || ss > 59) return NoValue;
-    if (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return NoValue;
+    if (!IsDayOfMonth(y, m, d) || !IsTimeOfDay(hh, mm, ss)) return NoValue;
     // Days from the civil date (proleptic Gregorian), then from 30 December 1899.
     const qint64 yy = y - (m <= 2);
     const qint64 era = (yy >= 0 ? yy : yy - 399) / 400;
@@ -340,11 +339,12 @@ GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& col
     }
     const QDate first = periodStart(r.StartDate).date(), last = periodEnd(r.EndDate).date();
     // The text ranges of the date index a reading of the period can be spelled in, each bounded
-    // so that a short period reads no more than its own days: the days of the period as "-"
-    // spells them (a time with a blank or a "T", or none, follows the day); each year of the
-    // period as "/" spells it ("yyyy/" to "yyyy0"), since between the period's ends so spelled
-    // lie the "-" dates of the years after the first; and the dates with blanks before them,
-    // which sort before every digit and are no date of the stored form.
+    // so that a short period reads no more than its own days, and by its own separator, as "/"
+    // sorts after "-": the period's days of each year as "-" spells them ("yyyy-" to "yyyy.";
+    // a time with a blank or a "T", or none, follows the day), each year of the period as "/"
+    // spells it ("yyyy/" to "yyyy0"), and the dates with blanks before them, which sort before
+    // every digit and are no date of the stored form. The period's days as one range also hold
+    // the "/" dates of each year before the last: that range only tests a row, or counts.
     const QString days = "TheDate >= ? AND TheDate < ?";
     const QVariantList dayEnds{dayText(first), dayText(last) + 'U'};
     const QString blanks = "TheDate < '0'";
@@ -363,12 +363,13 @@ GraphReadingQueries ReadingQueries(const GraphRequest& r, const QStringList& col
     out.scan = select + " FROM Data NOT INDEXED WHERE " + owner + ofBank;
     out.scanParams = ownerParams + bankParams;
     if (r.TrainNumber >= 1) {
-        // One range of the train's date index per spelling, one after the other: each comes in
-        // date order, and the few readings of other spellings are put in place here, without
+        // The train's date index read spelling after spelling, year by year: each spelling comes
+        // in date order, and the few readings of other spellings are put in place here, without
         // copying every row through a merge.
         out.indexed = "WITH RECURSIVE years(y) AS (SELECT ? UNION ALL SELECT y + 1 FROM years WHERE y < ?) " +
-                      select + " FROM Data WHERE " + owner + " AND " + days + ofBank + " UNION ALL " +
                       select + " FROM years CROSS JOIN Data WHERE " + owner +
+                      " AND TheDate >= max(printf('%04d-', y), ?) AND TheDate < min(printf('%04d.', y), ?)" +
+                      ofBank + " UNION ALL " + select + " FROM years CROSS JOIN Data WHERE " + owner +
                       " AND TheDate >= printf('%04d/', y) AND TheDate < printf('%04d0', y)" + ofBank +
                       " UNION ALL " + select + " FROM Data WHERE " + owner + " AND " + blanks + ofBank;
         out.indexedParams = QVariantList{first.year(), last.year()} + ownerParams + dayEnds + bankParams +

@@ -91,10 +91,7 @@ std::optional<qint64> ReadingDateKey(const char* t, int n) {
         }
         if (i != n) return std::nullopt;
     }
-    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (mo < 1 || mo > 12 || d < 1 || d > Days[mo - 1] + (mo == 2 && leap) || h > 23 || mi > 59 || s > 59)
-        return std::nullopt;
+    if (!IsDayOfMonth(y, mo, d) || !IsTimeOfDay(h, mi, s)) return std::nullopt;
     return ((((qint64(y) * 100 + mo) * 100 + d) * 100 + h) * 100 + mi) * 100 + s;
 }
 

@@ -18,6 +18,18 @@ namespace hv {
 std::optional<qint64> ReadingDateKey(const char* text, int length);
 std::optional<qint64> ReadingDateKey(const QString& text);
 
+// The rule's ranges of a day and a time of day, one copy also for the graph's reader of the
+// stored form by its fixed places and for the date serial of a key: a day its month holds (29
+// February in the Gregorian leap years), a time from 00:00:00 to 23:59:59.
+constexpr bool IsDayOfMonth(qint64 y, int mo, int d) {
+    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return mo >= 1 && mo <= 12 && d >= 1 && d <= days[mo - 1] + (mo == 2 && leap);
+}
+constexpr bool IsTimeOfDay(int h, int mi, int s) {
+    return unsigned(h) < 24 && unsigned(mi) < 60 && unsigned(s) < 60;
+}
+
 // The one writer of the stored form, "yyyy-mm-dd hh:mm:ss", of a key or a date (empty for an
 // invalid date).
 QString StoredDateText(qint64 key);

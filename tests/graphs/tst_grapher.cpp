@@ -684,10 +684,10 @@ void tst_Grapher::readingsStoredOutOfOrder() {
 // A reading is drawn when the instant its date names lies in the period, however another
 // program spelled the date; a date the rule cannot key is not drawn at all.
 void tst_Grapher::periodEndsByInstant_data() {
-    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("stored"); // readings' dates split by "|", each drawn once, or none
     QTest::addColumn<QDateTime>("start");
     QTest::addColumn<QDateTime>("end");
-    QTest::addColumn<QDateTime>("drawnAt"); // invalid: not drawn
+    QTest::addColumn<QDateTime>("drawnAt"); // the first drawn; invalid: not drawn
     const QDateTime day = at(2021, 3, 1), noon = at(2021, 3, 1, 12), six = at(2021, 3, 1, 6);
     QTest::newRow("day alone at the start") << "2021-03-01" << day << at(2021, 3, 5) << day;
     QTest::newRow("day alone at the end") << "2021-03-01" << at(2021, 2, 20) << day << day;
@@ -704,11 +704,17 @@ void tst_Grapher::periodEndsByInstant_data() {
     QTest::newRow("slashes and a blank") << " 2021/03/01 06:00:00" << day << at(2021, 3, 5) << six;
     QTest::newRow("a day no month holds")
         << "2021-02-30 06:00:00" << at(2021, 2, 1) << at(2021, 3, 5) << QDateTime();
+    QTest::newRow("an hour 24") << "2021-03-01 24:00:00" << at(2021, 2, 1) << at(2021, 3, 5) << QDateTime();
+    QTest::newRow("slashes on 29 February 2000")
+        << "2000/02/29 06:00" << at(2000, 2, 28) << at(2000, 3, 1) << at(2000, 2, 29, 6);
     QTest::newRow("slashes after the end") << "2021/03/06 06:00:00" << day << at(2021, 3, 5) << QDateTime();
     QTest::newRow("slashes before the start") << "2021/02/28 23:00" << day << at(2021, 3, 5) << QDateTime();
     QTest::newRow("slashes, a year later") << "2022/03/01 06:00" << day << at(2021, 3, 5) << QDateTime();
     QTest::newRow("slashes over New Year")
         << "2021/01/02T06:00" << at(2020, 12, 30) << at(2021, 1, 5) << at(2021, 1, 2, 6);
+    QTest::newRow("slashes in each of three years")
+        << "2020/12/31 12:00:00|2021/06/30 12:00|2022/01/01 06:00" << at(2020, 12, 31) << at(2022, 1, 2)
+        << at(2020, 12, 31, 12);
     QTest::newRow("a tab and a T") << "\t2021-03-01T06:00:00 " << day << at(2021, 3, 5) << six;
     QTest::newRow("a blank, after the end") << " 2021-03-06 06:00:00" << day << at(2021, 3, 5) << QDateTime();
 }
@@ -724,12 +730,15 @@ void tst_Grapher::periodEndsByInstant() {
     const QString insert =
         "INSERT INTO Data (ProjectID, TrainNumber, TheDate, ElapsedTimeHrs, EventID, Bank, NormalizedDP) "
         "VALUES ('P1', ?, ?, 5, 1, 3, 2)";
-    db.exec(insert, {1, stored});
+    const QStringList dates = stored.split('|');
+    for (const QString& date : dates)
+        db.exec(insert, {1, date});
     // Alone the reading is read in storage order; among another train's it is sought in the
     // date index, whose every range is bounded by the period.
     for (const bool crowded : {false, true}) {
         for (int i = 0; crowded && i < 3; ++i)
-            db.exec(insert, {2, stored});
+            for (const QString& date : dates)
+                db.exec(insert, {2, date});
         for (const bool events : {false, true}) {
             Drawing d(own.prog(), {"NormalizedDP"}, 1, start, end);
             d.g.ShowEvents(events);
@@ -744,7 +753,7 @@ void tst_Grapher::periodEndsByInstant() {
                              qPrintable(detail));
                 }
             const SeriesData s = d.make()[0];
-            QCOMPARE(s.PointCount, drawnAt.isValid() ? 1 : 0);
+            QCOMPARE(s.PointCount, drawnAt.isValid() ? int(dates.size()) : 0);
             QCOMPARE(int(d.g.Events.size()), events ? s.PointCount : 0);
             if (!drawnAt.isValid()) continue;
             QCOMPARE(FromDateSerial(s.Dates.at(0)), drawnAt);

@@ -101,6 +101,8 @@ private slots:
                                                 << QDateTime() << QDateTime() << "2021-02-30 08:00:00";
         QTest::newRow("no such day the newest") << QStringList{"2021-03-01 08:00:00", "2021/02/31 08:00"}
                                                 << QDateTime() << QDateTime() << "2021/02/31 08:00";
+        QTest::newRow("an hour 24 the newest") << QStringList{"2021-03-01 08:00:00", "2021-03-02 24:00:00"}
+                                               << QDateTime() << QDateTime() << "2021-03-02 24:00:00";
     }
     void periodOfSpellings() {
         QFETCH(QStringList, stored);
