@@ -257,28 +257,26 @@ private:
         return refused(env_.prompts.shown().join('\n') + r.firstFailure);
     }
 
-    // The newest reading of the train edited to the case's date or value, as the reading
+    // A reading of the train edited to the case's date or value, as the reading
     // editor stores it.
     Outcome recordEditor() {
         Database db = Database::open(p().ProjectDatabasePath);
         const ProjectInfoRecord cp = p().CurrentProject;
-        if (c_.item < 0) {
-            const QString why = ReadingKeyRefusal(db, 0, cp.ProjectID, cp.TrainNumber, c_.date);
-            if (!why.isEmpty())
-                return refused(
-                    why,
-                    why == Refusal::alreadyStored(cp.ProjectID, cp.TrainNumber, parseDbDate(c_.date)).text);
-        }
-        test::insertReading(p().ProjectDatabasePath, c_.banks, {{"TheDate", "2019-12-31 08:00:00"}});
+        const qint64 id =
+            test::insertReading(p().ProjectDatabasePath, c_.banks, {{"TheDate", "2019-12-31 08:00:00"}});
         ++before_;
         const QString column = c_.item >= 0 ? ItemFieldList()[c_.item] : QString("TheDate");
         const std::unique_ptr<RecordSet> rs = TrainReadingRecords(db, {column}, cp.ProjectID, cp.TrainNumber);
-        rs->moveFirst();
+        rs->setDateColumns({"TheDate"});
+        rs->setBookmark(id);
         try {
-            rs->setValue(column, rs->valueFromText(column, c_.item >= 0 ? c_.text : c_.date));
+            rs->setValue(column, rs->valueFromText(column, column == "TheDate" ? c_.date : c_.text));
             rs->update();
         } catch (const DbError& e) {
-            return refused(e.description());
+            return refused(
+                e.description(),
+                e.description() ==
+                    Refusal::alreadyStored(cp.ProjectID, cp.TrainNumber, parseDbDate(c_.date)).text);
         }
         Outcome o;
         o.kind = Outcome::Stored;
