@@ -95,7 +95,7 @@ inline constexpr Kind K = Kind::Key, D = Kind::Date, R = Kind::Raw, C = Kind::Ca
 // In the order of data/schema.sql.
 inline constexpr Column DataColumns[] = {
     {"ID", Int, K, F, Stored},
-    {"TheDate", Text, D, F, Stored},
+    {"TheDate", Text, D, F, Refused},
     {"PermFlow", Real, R, F, Stored},
     {"ConcFlow", Real, R, F, Stored},
     {"FeedPressure", Real, R, F, Stored},

@@ -143,7 +143,7 @@ void ParseProjectEntry(const QString& entry, QString& projectId, qint16& train) 
         projectId = entry.left(at - 1);
         bool ok = false;
         const int t = entry.mid(at + 6).trimmed().toInt(&ok);
-        if (ok && t >= -32768 && t <= 32767) train = qint16(t);
+        if (ok && schema::Int16.holds(t)) train = qint16(t);
     } else {
         projectId = entry;
     }

@@ -50,7 +50,7 @@ QString cutShort(qint64 line) {
 qint16 wholeOrZero(const ExchangeValue& v) {
     if (v.type != ExchangeValue::Number) return 0;
     const double r = std::nearbyint(v.number);
-    return r >= -32768 && r <= 32767 ? qint16(r) : qint16(0);
+    return schema::Int16.holdsNumber(r) ? qint16(r) : qint16(0);
 }
 
 struct TableColumns {

@@ -234,6 +234,13 @@ QString MigrationLeftOutText(const MigrationResult& r) {
                          : " readings were left in the FROM database: their dates cannot be read") +
                     (r.unreadable > r.unreadableDates.size() ? ". The first: " : ". ") +
                     causes(r.unreadableDates);
+    if (r.valueRefused > 0)
+        said << QString::number(r.valueRefused) +
+                    (r.valueRefused == 1
+                         ? " reading was left in the FROM database: a value of it is refused"
+                         : " readings were left in the FROM database: a value of each is refused") +
+                    (r.valueRefused > r.valueRefusals.size() ? ". The first: " : ". ") +
+                    causes(r.valueRefusals);
     if (!r.refused.isEmpty())
         said << QString::number(r.refused.size()) +
                     (r.refused.size() == 1
@@ -241,6 +248,10 @@ QString MigrationLeftOutText(const MigrationResult& r) {
                          : " project trains were left in the FROM database with their readings. ") +
                     causes(r.refused);
     return said.isEmpty() ? QString() : said.join(". ") + ".";
+}
+
+bool MigrationLeftReadingsBehind(const MigrationResult& r) {
+    return r.orphaned > 0 || r.unreadable > 0 || r.valueRefused > 0 || !r.refused.isEmpty();
 }
 
 QString MigrationStopText(const MigrationResult& r, const QString& toPath) {
@@ -710,7 +721,7 @@ void Migration::prepareInsert() {
 
 void Migration::copyReadings(const QVariant& projectKey, const QVariant& train, const MigrationResult& r,
                              qint32& copied, qint32& normalized, qint32& sameDate, qint32& unreadable,
-                             QStringList& unreadableNamed) {
+                             QStringList& unreadableNamed, qint32& valueRefused, QStringList& valueRefusals) {
     const ProjectInfoRecord& c = project_;
     QStringList select;
     for (int i = 0; i < ReadingColumnCount; ++i) {
@@ -743,17 +754,38 @@ void Migration::copyReadings(const QVariant& projectKey, const QVariant& train, 
                 dates.insert(*key);
             }
         }
+        // A value the column's rule refuses (an event or a bank out of range) is named and its
+        // reading left in FROM, as the exchange file's line with it is refused.
+        std::vector<const schema::Column*> ruled;
+        QString ruledColumns;
+        for (const schema::Column& col : schema::Data.columns)
+            if (!col.range.any() && col.kind != schema::Kind::Key &&
+                hasColumn(fromDataColumns_, QLatin1String(col.name))) {
+                ruled.push_back(&col);
+                ruledColumns += QStringLiteral(", ") + QLatin1String(col.name);
+            }
         constexpr qint64 Unreadable = -1;
         std::vector<std::pair<qint64, qint64>> rows;
         std::unordered_map<qint64, QString> unreadableTexts; // by ID
-        SqliteStatement q(
-            *fromDb_, QStringLiteral("SELECT ID, TheDate FROM Data WHERE ProjectID = ? AND TrainNumber = ?"));
+        std::unordered_map<qint64, QString> refusals;        // by ID
+        SqliteStatement q(*fromDb_, "SELECT ID, TheDate" + ruledColumns +
+                                        " FROM Data WHERE ProjectID = ? AND TrainNumber = ?");
         bindAll(q, {projectKey, train});
         while (q.step()) {
             const qint64 id = q.int64(0);
             // A Null date is no date, as an empty one is.
             if (const std::optional<qint64> key = storedDateKey(q, 1)) {
                 rows.emplace_back(id, *key);
+                for (size_t k = 0; k < ruled.size(); ++k) {
+                    const QVariant v = q.value(int(k) + 2);
+                    if (!schema::Check(*ruled[k], v, {})) continue;
+                    refusals.emplace(id, schema::Check(*ruled[k], v,
+                                                       "Column " + QLatin1String(ruled[k]->name) +
+                                                           " of the reading of " + trainName + " dated " +
+                                                           StoredDateText(*key))
+                                             ->text);
+                    break;
+                }
             } else {
                 rows.emplace_back(id, Unreadable);
                 unreadableTexts.emplace(id, q.value(1).toString());
@@ -767,6 +799,8 @@ void Migration::copyReadings(const QVariant& projectKey, const QVariant& train, 
                 if (unreadable++ < MigrationResult::NamedUnreadable)
                     unreadableNamed
                         << Refusal::notADate("A reading of " + trainName, unreadableTexts[id]).text;
+            } else if (const auto refused = refusals.find(id); refused != refusals.end()) {
+                if (valueRefused++ < MigrationResult::NamedUnreadable) valueRefusals << refused->second;
             } else if (dates.insert(date).second) {
                 ids.push_back(id);
             } else {
@@ -930,9 +964,10 @@ MigrationResult Migration::run() {
                 continue;
             }
             progress_.setStatus(2, "Proj #: " + QString::number(r.accepted + 1) + ": " + current + "  ");
-            qint32 copied = 0, normalized = 0, sameDate = 0, unreadable = 0;
-            QStringList unreadableNamed;
-            copyReadings(projectKey, train, r, copied, normalized, sameDate, unreadable, unreadableNamed);
+            qint32 copied = 0, normalized = 0, sameDate = 0, unreadable = 0, valueRefused = 0;
+            QStringList unreadableNamed, valueRefusals;
+            copyReadings(projectKey, train, r, copied, normalized, sameDate, unreadable, unreadableNamed,
+                         valueRefused, valueRefusals);
             train_->commit();
             train_.reset();
             // Only what the commit stored is counted.
@@ -944,6 +979,9 @@ MigrationResult Migration::run() {
             r.unreadable += unreadable;
             for (const QString& n : unreadableNamed)
                 if (r.unreadableDates.size() < MigrationResult::NamedUnreadable) r.unreadableDates << n;
+            r.valueRefused += valueRefused;
+            for (const QString& n : valueRefusals)
+                if (r.valueRefusals.size() < MigrationResult::NamedUnreadable) r.valueRefusals << n;
             if (r.failed > 0 && r.firstFailure.isEmpty()) r.firstFailure = firstFailure_;
             r.copiedWhole << current;
             progress_.setStatus(4, " Calc'd " + QString::number(r.normalized) + " records of " +
@@ -993,8 +1031,8 @@ void Migration::countOrphans(MigrationResult& r) {
 
 void Migration::finish(MigrationResult& r, qint16 fromProjectRows) {
     // The readings left out or left behind were not bypassed with a project.
-    const qint32 bypassedReadings =
-        from_.readings - r.copied - r.sameDate - r.unreadable - r.orphaned - r.refusedReadings;
+    const qint32 bypassedReadings = from_.readings - r.copied - r.sameDate - r.unreadable - r.valueRefused -
+                                    r.orphaned - r.refusedReadings;
     p_.RecalcAllRunning = false;
     progress_.setStatus(1, "Updated " + QString::number(r.accepted) +
                                (r.accepted == 1 ? " project" : " projects") + " with total " +

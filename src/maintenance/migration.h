@@ -41,6 +41,10 @@ struct MigrationResult {
     static constexpr int NamedUnreadable = 10;
     qint32 unreadable = 0;
     QStringList unreadableDates;
+    // Readings left in FROM as their column's rule refuses a value of theirs (an event or a bank
+    // out of range), and the first of them named.
+    qint32 valueRefused = 0;
+    QStringList valueRefusals;
     qint32 orphaned = 0;      // FROM readings of no FROM project train, not copied
     QStringList orphanTrains; // those readings' project trains, as "<id> train <n>"
     QStringList copiedWhole;  // the project trains copied whole, "<id> Train # <n>"
@@ -52,6 +56,8 @@ struct MigrationResult {
 
 // What the run left out and why ("<n> readings were left out: ..."); empty when nothing.
 QString MigrationLeftOutText(const MigrationResult& r);
+// Whether the run left readings in FROM that a train's one reading per date does not explain.
+bool MigrationLeftReadingsBehind(const MigrationResult& r);
 // What a stopped run says: where it stopped, the failure's own words and the project trains
 // copied whole to `toPath`.
 QString MigrationStopText(const MigrationResult& r, const QString& toPath);
@@ -109,11 +115,12 @@ private:
     // copied and normalized. r holds what earlier trains stored, for the progress.
     // Readings at a date the train already holds are not copied; sameDate counts them. Those
     // whose date the date rule cannot read are not copied either: unreadable counts them and
-    // unreadableNamed names the first. A TO reading of the train whose date the rule cannot
-    // read stops the run with that date named.
+    // unreadableNamed names the first; nor are those with a value its column's rule refuses
+    // (valueRefused, valueRefusals). A TO reading of the train whose date the rule cannot read
+    // stops the run with that date named.
     void copyReadings(const QVariant& projectKey, const QVariant& train, const MigrationResult& r,
                       qint32& copied, qint32& normalized, qint32& sameDate, qint32& unreadable,
-                      QStringList& unreadableNamed);
+                      QStringList& unreadableNamed, qint32& valueRefused, QStringList& valueRefusals);
     // The FROM readings of no FROM project train, counted into r.
     void countOrphans(MigrationResult& r);
     void finish(MigrationResult& r, qint16 fromProjectRows);

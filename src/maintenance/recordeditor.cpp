@@ -278,6 +278,31 @@ QVariantList RecordSet::readRow(const QVariant& id) {
     return r.first().values(); // 3021 when another program deleted it
 }
 
+QString RecordSet::readingKeyRefusal() {
+    // A reading stays under a project train, one reading per train and date. The key is asked
+    // as it will be stored: a key column the set does not hold keeps its stored value.
+    static constexpr const char* Key[] = {schema::DataName("ProjectID"), schema::DataName("TrainNumber"),
+                                          schema::DataName("TheDate")};
+    if (!adding_ &&
+        std::none_of(std::begin(Key), std::end(Key), [this](const char* c) { return changed(c); }))
+        return {};
+    QVariantList key;
+    std::optional<DbRow> stored;
+    for (const char* c : Key) {
+        if (hasColumn(c)) {
+            key << value(c);
+            continue;
+        }
+        if (!adding_ && !stored)
+            stored =
+                db_.select(QStringLiteral("SELECT ProjectID, TrainNumber, TheDate FROM Data WHERE ID = ?"),
+                           {bookmark()})
+                    .first();
+        key << (stored ? stored->value(QLatin1String(c)) : QVariant());
+    }
+    return ReadingKeyRefusal(db_, bookmark(), key[0], key[1], key[2]);
+}
+
 void RecordSet::storeCurrent(const QVariant& id) {
     current_ = readRow(id);
     QVariantList key{current_.at(idCol_)};
@@ -296,6 +321,9 @@ void RecordSet::update() {
     requireCurrent();
     if (rules)
         if (const QString why = RulebookRefusal(*rules, *this); !why.isEmpty())
+            throw DbError(dberr::InvalidArgument, why);
+    if (rules == &schema::Data)
+        if (const QString why = readingKeyRefusal(); !why.isEmpty())
             throw DbError(dberr::InvalidArgument, why);
     if (beforeUpdate) beforeUpdate(*this);
     if (adding_) {
@@ -465,7 +493,8 @@ QString ReadingKeyRefusal(Database& db, qint64 id, const QVariant& projectId, co
             .toInt() == 0)
         return "There is no project " + project + " train " + QString::number(n) +
                " in this database: a reading is kept under one of its project trains.";
-    if (conv::isNull(date)) return {};
+    if (const std::optional<Refusal> r = schema::Check(schema::DataColumn("TheDate"), date, "TheDate"))
+        return r->text;
     // The same reading date is the same instant, whatever spelling the stored date has; a
     // date the rule cannot read is named rather than taken as another instant.
     const QString text = date.toString();

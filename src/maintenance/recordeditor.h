@@ -77,8 +77,8 @@ public:
     // Runs before update() writes the pending row; what it raises refuses the write and the
     // change stays pending.
     std::function<void(const RecordSet&)> beforeUpdate;
-    // The description the pending row is held to before it is written (RulebookRefusal);
-    // none for a table without one.
+    // The description the pending row is held to before it is written (RulebookRefusal, and
+    // for Data's readings ReadingKeyRefusal); none for a table without one.
     const schema::Table* rules = nullptr;
     // Deletes the current row from the table; the next row becomes current (EOF after the last).
     void deleteCurrent();
@@ -96,6 +96,7 @@ private:
     // journal beside the file while the connection lives, so the connection is opened again.
     void write(const QString& sql, const QVariantList& values);
     QVariantList readRow(const QVariant& id);
+    QString readingKeyRefusal();
     void storeCurrent(const QVariant& id);
     QString selectList(const QList<int>& cols) const;
     int col(const QString& name) const; // DbError 3265
@@ -165,8 +166,8 @@ QString RulebookRefusal(const schema::Table& table, const RecordSet& r);
 
 // Why a reading (`id`, 0 for a new one) may not be stored under this project, train and date:
 // no project ID, a train numbered below 1 or not whole, a project train ProjectInfo does not
-// hold, or a date (to the second) at which that train holds another reading. Empty when it
-// may; a reading without a date is checked for its train only.
+// hold, no date, or a date (to the second) at which that train holds another reading. Empty
+// when it may.
 QString ReadingKeyRefusal(Database& db, qint64 id, const QVariant& projectId, const QVariant& train,
                           const QVariant& date);
 

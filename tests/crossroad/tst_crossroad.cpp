@@ -46,7 +46,18 @@ struct Case {
     QString text;
     QString date = "2020-01-05 08:00:00";
     QString note;
+    // Without an item, the column whose stored value `text` is: one no person types.
+    QString column;
+    bool storedValue() const { return item < 0 && !text.isEmpty(); }
+    QString columnName() const {
+        return item >= 0 ? ItemFieldList()[item] : storedValue() ? column : QString();
+    }
 };
+
+QVariant projectValue(const QString& text) {
+    if (text.isEmpty()) return {};
+    return text.contains('.') ? QVariant(text.toDouble()) : QVariant(text.toLongLong());
+}
 
 // FROM migrated into TO as the migration window runs it.
 MigrationResult migrate(Program& p, const QString& from, const QString& to) {
@@ -107,11 +118,11 @@ public:
     // The record editor and the migration carry stored values: no bank balance, and a note as
     // the editor's box or the other database holds it.
     bool carries(Road r) const {
-        if (r == Road::Typed || r == Road::Polled || r == Road::Sheet) return true;
+        if (r == Road::Typed || r == Road::Polled || r == Road::Sheet) return !c_.storedValue();
         if (!c_.note.isEmpty() || c_.banks != 1) return false;
         // A date the rule cannot read stays in FROM, named, and stops no other reading.
-        return r != Road::Migration ||
-               (c_.text.isEmpty() && (storedBefore_.isEmpty() || ReadingDateKey(storedBefore_)));
+        return r != Road::Migration || ((c_.text.isEmpty() || c_.storedValue()) &&
+                                        (storedBefore_.isEmpty() || ReadingDateKey(storedBefore_)));
     }
 
 private:
@@ -236,8 +247,7 @@ private:
         QStringList file = test::sampleFile();
         QStringList header = file[4].split(';');
         QStringList line = test::full("P1;" + c_.date + ";1;" + t[item::PermFlow] + ";1").split(';');
-        if (c_.item >= 0) {
-            const QString column = ItemFieldList()[c_.item];
+        if (const QString column = c_.columnName(); !column.isEmpty()) {
             qsizetype at = header.indexOf(column);
             if (at < 0) {
                 header << column;
@@ -257,28 +267,26 @@ private:
         return refused(env_.prompts.shown().join('\n') + r.firstFailure);
     }
 
-    // The newest reading of the train edited to the case's date or value, as the reading
+    // A reading of the train edited to the case's date or value, as the reading
     // editor stores it.
     Outcome recordEditor() {
         Database db = Database::open(p().ProjectDatabasePath);
         const ProjectInfoRecord cp = p().CurrentProject;
-        if (c_.item < 0) {
-            const QString why = ReadingKeyRefusal(db, 0, cp.ProjectID, cp.TrainNumber, c_.date);
-            if (!why.isEmpty())
-                return refused(
-                    why,
-                    why == Refusal::alreadyStored(cp.ProjectID, cp.TrainNumber, parseDbDate(c_.date)).text);
-        }
-        test::insertReading(p().ProjectDatabasePath, c_.banks, {{"TheDate", "2019-12-31 08:00:00"}});
+        const qint64 id =
+            test::insertReading(p().ProjectDatabasePath, c_.banks, {{"TheDate", "2019-12-31 08:00:00"}});
         ++before_;
-        const QString column = c_.item >= 0 ? ItemFieldList()[c_.item] : QString("TheDate");
+        const QString column = c_.columnName().isEmpty() ? QString("TheDate") : c_.columnName();
         const std::unique_ptr<RecordSet> rs = TrainReadingRecords(db, {column}, cp.ProjectID, cp.TrainNumber);
-        rs->moveFirst();
+        rs->setDateColumns({"TheDate"});
+        rs->setBookmark(id);
         try {
-            rs->setValue(column, rs->valueFromText(column, c_.item >= 0 ? c_.text : c_.date));
+            rs->setValue(column, rs->valueFromText(column, column == "TheDate" ? c_.date : c_.text));
             rs->update();
         } catch (const DbError& e) {
-            return refused(e.description());
+            return refused(
+                e.description(),
+                e.description() ==
+                    Refusal::alreadyStored(cp.ProjectID, cp.TrainNumber, parseDbDate(c_.date)).text);
         }
         Outcome o;
         o.kind = Outcome::Stored;
@@ -294,10 +302,12 @@ private:
         if (!storedBefore_.isEmpty()) test::insertReading(from, c_.banks, {{"TheDate", storedBefore_}});
         QVariantMap reading{{"TheDate", c_.date}};
         if (c_.item >= 0) reading[ItemFieldList()[c_.item]] = QVariant();
+        if (c_.storedValue()) reading[c_.column] = projectValue(c_.text);
         test::insertReading(from, c_.banks, reading);
         const MigrationResult r = migrate(p(), from, to);
         if (!r.completed) return refused(r.failure + r.refused.join('\n'));
         if (r.sameDate > 0) return refused(MigrationLeftOutText(r), true);
+        if (r.copied == 0) return refused(MigrationLeftOutText(r));
         Outcome o;
         o.kind = Outcome::Stored;
         o.row = Database::open(to).select("SELECT * FROM Data ORDER BY ID DESC LIMIT 1").first();
@@ -318,11 +328,6 @@ struct ProjectCase {
     QString column;
     QString text; // "" for Null
 };
-
-QVariant projectValue(const QString& text) {
-    if (text.isEmpty()) return {};
-    return text.contains('.') ? QVariant(text.toDouble()) : QVariant(text.toLongLong());
-}
 
 // What a road said of the case's train (nothing: took it), whether the good train went through,
 // and the case's value (the recalculation: its reading's result) afterwards.
@@ -465,7 +470,7 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("storedBefore"); // a date the train holds already
         QTest::addColumn<QString>("note");
-        QTest::addColumn<QString>("column"); // the column to compare
+        QTest::addColumn<QString>("column"); // the column to compare; with no item, the one text is stored in
         QTest::addColumn<int>("kind");
         QTest::addColumn<QVariant>("value");
         const QString d = "2020-01-05 08:00:00";
@@ -488,6 +493,11 @@ private slots:
         QTest::newRow("two banks, system data, no bank-1 flow") << "en_GB" << 2 << int(item::PermFlow) << "20" << d << "" << "" << "" << R << QVariant("Perm Flow of Bank 1");
         QTest::newRow("two banks, system data, bank-1 flow below 0") << "en_GB" << 2 << int(item::PermFlow) << "10" << d << "" << "" << "" << R << QVariant("Perm Flow of Bank 1");
         QTest::newRow("two banks, system data, no bank-1 salt") << "en_GB" << 2 << int(item::PermuS) << "15" << d << "" << "" << "" << R << QVariant("Perm uSiemens of Bank 1");
+        // Values no person types: read from a file or another database, or stored by the editor.
+        QTest::newRow("EventID 40000") << "en_GB" << 1 << -1 << "40000" << d << "" << "" << "EventID" << R << QVariant("holds \"40000\", which is not a whole number from 0 to 32767");
+        QTest::newRow("EventID -5") << "en_GB" << 1 << -1 << "-5" << d << "" << "" << "EventID" << R << QVariant("holds \"-5\", which is not a whole number from 0 to 32767");
+        QTest::newRow("Bank 7") << "en_GB" << 1 << -1 << "7" << d << "" << "" << "Bank" << R << QVariant("holds \"7\", which is not a whole number from 1 to 3");
+        QTest::newRow("EventID 32767") << "en_GB" << 1 << -1 << "32767" << d << "" << "" << "EventID" << S << QVariant(32767);
         QTest::newRow("three banks, system data on: PermFlow is bank 1's") << "en_GB" << 3 << int(item::PermFlow) << "36" << d << "" << "" << "PermFlow" << S << QVariant(60.0);
         // clang-format on
     }
@@ -507,7 +517,7 @@ private slots:
         for (Road road :
              {Road::Typed, Road::Polled, Road::Sheet, Road::Exchange, Road::RecordEditor, Road::Migration}) {
             QLocale::setDefault(QLocale(locale));
-            Roads roads(Case{banks, item, text, date, note}, storedBefore);
+            Roads roads(Case{banks, item, text, date, note, column}, storedBefore);
             if (!roads.carries(road)) continue;
             Outcome o;
             try {

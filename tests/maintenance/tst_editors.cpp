@@ -445,6 +445,10 @@ void tst_Editors::readingsRefuseBadText_data() {
     QTest::newRow("not a date") << "C" << 2 << "21st of May"
                                 << "TheDate holds \"21st of May\", which is not a date."
                                 << "2020-05-20 10:00:00";
+    // The date is the reading's key with its project and train.
+    QTest::newRow("emptied date") << "C" << 2 << ""
+                                  << "TheDate holds no value, and one is needed."
+                                  << "2020-05-20 10:00:00";
     QTest::newRow("not a number") << "C" << 4 << "12x"
                                   << "PermFlow holds \"12x\", which is not a number."
                                   << "";

@@ -118,6 +118,9 @@ private slots:
             << 0 << true << 10 << "database is locked. Nothing was exported." << false << "lock";
         QTest::newRow("an empty Version table")
             << 0 << true << 10 << "the Version table of" << false << "no version";
+        QTest::newRow("a stored date the rule cannot read")
+            << 0 << true << 10 << "its TheDate \"05/01/2020 08:00\" is not a date to the second" << false
+            << "day first";
     }
     void exportMessages() {
         QFETCH(int, listIndex);
@@ -132,6 +135,8 @@ private slots:
         insertProjectInfo(p.ProjectDatabasePath, 3, {{"ProjectID", projectId}});
         insertReading(p.ProjectDatabasePath, 3, {{"ProjectID", projectId}});
         if (projectId == "no version") Database::open(p.ProjectDatabasePath).exec("DELETE FROM Version");
+        if (projectId == "day first")
+            Database::open(p.ProjectDatabasePath).exec("UPDATE Data SET TheDate = '05/01/2020 08:00'");
         if (projectId == "lock") lockHolder.emplace(p.ProjectDatabasePath, ForeignLock::Kind::Exclusive);
         env.prompts.onMessage(message, Buttons::OK, Title, Answer::OK);
         ExportRequest r{listIndex,

@@ -282,6 +282,8 @@ void tst_RecordEditor::rulebookRefusal_data() {
                                         << "TrainNumber holds \"" + QLocale().toString(1.5) +
                                                "\", which is not a whole number from 1 to 32767.";
     QTest::newRow("pH emptied") << false << "pH" << QVariant() << "";
+    QTest::newRow("TheDate emptied") << false << "TheDate" << QVariant()
+                                     << "TheDate holds no value, and one is needed.";
     QTest::newRow("NumBanks 4") << true << "NumBanks" << QVariant(4)
                                 << "NumBanks holds \"4\", which is not a whole number from 1 to 3.";
     QTest::newRow("NumBanks emptied")

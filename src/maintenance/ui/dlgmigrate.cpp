@@ -418,9 +418,7 @@ void dlgMigrate::cmdMigrate_Click() {
         const QString leftOut = MigrationLeftOutText(r);
         if (!leftOut.isEmpty())
             p_.prompts.message(copied + ". " + leftOut, Buttons::OK,
-                               r.orphaned > 0 || r.unreadable > 0 || !r.refused.isEmpty() ? Icon::Warning
-                                                                                          : Icon::Information,
-                               Title);
+                               MigrationLeftReadingsBehind(r) ? Icon::Warning : Icon::Information, Title);
     }
     QCoreApplication::processEvents();
     cmdexit->setFocus();

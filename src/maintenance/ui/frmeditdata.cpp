@@ -170,13 +170,6 @@ void frmEditData::cmdGo_Click() {
         // Before the first reading is shown, so that its date is in the computer's form too.
         rs->setDateColumns({"TheDate"});
         bind(std::move(rs));
-        // An edit keeps the reading under a project train, one reading per train and date.
-        adoPrimaryRS->beforeUpdate = [this](const RecordSet& r) {
-            if (!r.changed("ProjectID") && !r.changed("TrainNumber") && !r.changed("TheDate")) return;
-            const QString why = ReadingKeyRefusal(*db_, r.bookmark(), r.value("ProjectID"),
-                                                  r.value("TrainNumber"), r.value("TheDate"));
-            if (!why.isEmpty()) throw DbError(dberr::InvalidArgument, why);
-        };
         // The newest reading first.
         if (adoPrimaryRS->recordCount() > 1) adoPrimaryRS->moveLast();
     } catch (const DbError& e) {
