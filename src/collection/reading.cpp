@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/program.h"
 #include "core/typedinput.h"
+#include "normalization/bankone.h"
 #include "normalization/calcerror.h"
 #include "normalization/calculate.h"
 #include "normalization/normalize.h"
@@ -33,8 +34,9 @@ void ApplyBankBalance(ReadingValues& r, int numBanks, bool systemData) {
         b[item::PermuS] = calcerr::div(salt, flow);
         b.PermBackPress_1 = b[item::PermBackPress];
     } else if (numBanks == 2) {
-        b.PermFlow_1 = b[item::PermFlow] - pf2;
-        b.PermuS_1 = calcerr::div(b[item::PermuS] * b[item::PermFlow] - pus2 * pf2, b.PermFlow_1);
+        const BankOne one = BankOneOfSystem(numBanks, b[item::PermFlow], b[item::PermuS], pf2, pus2);
+        b.PermFlow_1 = one.flow;
+        b.PermuS_1 = one.uS();
         b.PermBackPress_1 = b[item::PermBackPress];
     } else if (numBanks == 1) {
         b.PermBackPress_1 = 0;

@@ -287,9 +287,20 @@ void tst_RecordEditor::rulebookRefusal_data() {
     QTest::newRow("NumBanks emptied")
         << true << "NumBanks" << QVariant() << "NumBanks holds no value, and one is needed.";
     QTest::newRow("NumBanks 3") << true << "NumBanks" << QVariant(3) << "";
+    // The reading's system and other banks kept, bank 1 follows: 60 = 36 + 16 + 8 at 33.2 uS.
+    QTest::newRow("system flow, three banks") << false << "PermFlow" << QVariant(70.0) << "";
+    QTest::newRow("no flow left for bank 1")
+        << false << "PermFlow" << QVariant(24.0)
+        << "PermFlow 24 less PermFlow_2 16 less PermFlow_3 8 leaves PermFlow_1 no flow. Change PermFlow_1 "
+           "or the other banks' flows.";
+    QTest::newRow("no salt left for bank 1")
+        << false << "PermuS_3" << QVariant(200.0)
+        << "PermuS 33.2 by PermFlow 60 less PermuS_2 40 by PermFlow_2 16 less PermuS_3 200 by PermFlow_3 8 "
+           "leaves PermuS_1 no conductivity. Change PermuS_1 or the other banks' values.";
 }
 
-// An editor stores what the table's description allows, and says the common refusal otherwise.
+// An editor stores what the table's description allows, and says the common refusal otherwise;
+// a reading's bank 1 follows its system and other banks as data entry derives it.
 void tst_RecordEditor::rulebookRefusal() {
     QFETCH(bool, project);
     QFETCH(QString, column);
@@ -300,12 +311,31 @@ void tst_RecordEditor::rulebookRefusal() {
     test::insertProjectInfo(path, 3);
     test::insertReading(path, 3);
     Database db = Database::open(path);
-    const std::unique_ptr<RecordSet> r = project ? TrainProjectRecord(db, {"ID", column}, "P1", 1)
-                                                 : TrainReadingRecords(db, {"ID", column}, "P1", 1);
+    const QStringList balance{"ProjectID", "TrainNumber", "PermFlow", "PermuS",     "PermFlow_1",
+                              "PermuS_1",  "PermFlow_2",  "PermuS_2", "Permflow_3", "PermuS_3"};
+    const std::unique_ptr<RecordSet> r =
+        project ? TrainProjectRecord(db, {"ID", column}, "P1", 1)
+                : TrainReadingRecords(db, QStringList{"ID", column} + balance, "P1", 1);
     QVERIFY(r->hasCurrent());
     QCOMPARE(RulebookRefusal(project ? schema::ProjectInfo : schema::Data, *r), QString()); // nothing changed
     r->setValue(column, value);
-    QCOMPARE(RulebookRefusal(project ? schema::ProjectInfo : schema::Data, *r), refusal);
+    QString said = RulebookRefusal(project ? schema::ProjectInfo : schema::Data, *r);
+    if (!project && said.isEmpty()) {
+        try {
+            FollowSystemFlow(db, *r);
+            r->update();
+        } catch (const DbError& e) {
+            said = e.description();
+        }
+        // Stored, the banks make up the system's flow and salt.
+        const DbRow row =
+            db.select("SELECT PermFlow_1 + PermFlow_2 + Permflow_3 - PermFlow AS flow, PermuS_1 * "
+                      "PermFlow_1 + PermuS_2 * PermFlow_2 + PermuS_3 * Permflow_3 - PermuS * "
+                      "PermFlow AS salt FROM Data")
+                .first();
+        QVERIFY(qAbs(row.toDouble("flow")) < 1e-9 && qAbs(row.toDouble("salt")) < 1e-9);
+    }
+    QVERIFY2(refusal.isEmpty() ? said.isEmpty() : said.endsWith(refusal), qPrintable(said));
 }
 
 QTEST_MAIN(tst_RecordEditor)
