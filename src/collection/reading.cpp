@@ -1,6 +1,7 @@
 #include "collection/reading.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 
 #include "collection/entryhistory.h"
@@ -184,6 +185,7 @@ SavedReading StoreReading(Program& p, const ProjectInfoRecord& cp, const Reading
     SavedReading out;
     out.outcome = intake.add(r.TheDate, ReadingColumnValues(cp, r, eventId, note));
     out.failure = intake.failureText();
+    out.stored = intake.storedValues();
     intake.commit();
     if (out.outcome == ReadingIntake::Outcome::Normalized) {
         const LastNormalizedValues& last = intake.last();
@@ -213,14 +215,13 @@ void RollOver(HistoryColumns& h, const std::array<bool, ItemCount>& keep, int da
     h.times[1] = h.times[0];
 }
 
-RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const ReadingValues& r,
+RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const QDateTime& date, const QVariantList& stored,
                         const std::array<int, ItemCount>& order) {
     const QStringList columns = ReadingColumns(), fields = ItemFieldList();
-    const QVariantList values = ReadingColumnValues(cp, r, 0, QString());
     const bool bankLevel = HasBankLevelEntry(cp);
     const auto valueOf = [&](const QString& column) {
-        for (qsizetype c = 0; c < columns.size(); ++c)
-            if (columns[c].compare(column, Qt::CaseInsensitive) == 0) return std::optional(values.at(c));
+        for (qsizetype c = 0; c < std::min(columns.size(), stored.size()); ++c)
+            if (columns[c].compare(column, Qt::CaseInsensitive) == 0) return std::optional(stored.at(c));
         return std::optional<QVariant>();
     };
     RowTexts out;
@@ -228,7 +229,7 @@ RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const ReadingValues& r,
         const int i = order[k];
         if (i < 0 || i >= ItemCount) continue;
         if (i == item::TheDate) {
-            out[k] = ShortDateTimeText(r.TheDate);
+            out[k] = ShortDateTimeText(date);
             continue;
         }
         QString column = fields[i];
