@@ -295,8 +295,9 @@ void tst_RecordEditor::rulebookRefusal_data() {
            "or the other banks' flows.";
     QTest::newRow("no salt left for bank 1")
         << false << "PermuS_3" << QVariant(200.0)
-        << "PermuS 33.2 by PermFlow 60 less PermuS_2 40 by PermFlow_2 16 less PermuS_3 200 by PermFlow_3 8 "
-           "leaves PermuS_1 no conductivity. Change PermuS_1 or the other banks' values.";
+        << "PermuS " + QLocale().toString(33.2) +
+               " by PermFlow 60 less PermuS_2 40 by PermFlow_2 16 less PermuS_3 200 by PermFlow_3 8 "
+               "leaves PermuS_1 no conductivity. Change PermuS_1 or the other banks' values.";
 }
 
 // An editor stores what the table's description allows, and says the common refusal otherwise;
