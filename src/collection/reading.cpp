@@ -1,6 +1,7 @@
 #include "collection/reading.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 
 #include "collection/entryhistory.h"
@@ -9,6 +10,7 @@
 #include "core/numbers.h"
 #include "core/program.h"
 #include "core/typedinput.h"
+#include "normalization/bankone.h"
 #include "normalization/calcerror.h"
 #include "normalization/calculate.h"
 #include "normalization/normalize.h"
@@ -33,8 +35,9 @@ void ApplyBankBalance(ReadingValues& r, int numBanks, bool systemData) {
         b[item::PermuS] = calcerr::div(salt, flow);
         b.PermBackPress_1 = b[item::PermBackPress];
     } else if (numBanks == 2) {
-        b.PermFlow_1 = b[item::PermFlow] - pf2;
-        b.PermuS_1 = calcerr::div(b[item::PermuS] * b[item::PermFlow] - pus2 * pf2, b.PermFlow_1);
+        const BankOne one = BankOneOfSystem(numBanks, b[item::PermFlow], b[item::PermuS], pf2, pus2);
+        b.PermFlow_1 = one.flow;
+        b.PermuS_1 = one.uS();
         b.PermBackPress_1 = b[item::PermBackPress];
     } else if (numBanks == 1) {
         b.PermBackPress_1 = 0;
@@ -182,6 +185,7 @@ SavedReading StoreReading(Program& p, const ProjectInfoRecord& cp, const Reading
     SavedReading out;
     out.outcome = intake.add(r.TheDate, ReadingColumnValues(cp, r, eventId, note));
     out.failure = intake.failureText();
+    out.stored = intake.storedValues();
     intake.commit();
     if (out.outcome == ReadingIntake::Outcome::Normalized) {
         const LastNormalizedValues& last = intake.last();
@@ -211,14 +215,13 @@ void RollOver(HistoryColumns& h, const std::array<bool, ItemCount>& keep, int da
     h.times[1] = h.times[0];
 }
 
-RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const ReadingValues& r,
+RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const QDateTime& date, const QVariantList& stored,
                         const std::array<int, ItemCount>& order) {
     const QStringList columns = ReadingColumns(), fields = ItemFieldList();
-    const QVariantList values = ReadingColumnValues(cp, r, 0, QString());
     const bool bankLevel = HasBankLevelEntry(cp);
     const auto valueOf = [&](const QString& column) {
-        for (qsizetype c = 0; c < columns.size(); ++c)
-            if (columns[c].compare(column, Qt::CaseInsensitive) == 0) return std::optional(values.at(c));
+        for (qsizetype c = 0; c < std::min(columns.size(), stored.size()); ++c)
+            if (columns[c].compare(column, Qt::CaseInsensitive) == 0) return std::optional(stored.at(c));
         return std::optional<QVariant>();
     };
     RowTexts out;
@@ -226,7 +229,7 @@ RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const ReadingValues& r,
         const int i = order[k];
         if (i < 0 || i >= ItemCount) continue;
         if (i == item::TheDate) {
-            out[k] = ShortDateTimeText(r.TheDate);
+            out[k] = ShortDateTimeText(date);
             continue;
         }
         QString column = fields[i];

@@ -78,8 +78,9 @@ std::optional<QString> MissingElementText(const ProjectInfoRecord& cp,
 // What became of one typed or polled reading.
 struct SavedReading {
     ReadingIntake::Outcome outcome = ReadingIntake::Outcome::CalculationFailed;
-    QString failure; // the calculation's own words, when it failed
-    QString alarms;  // the alarm lines of a normalized reading
+    QString failure;     // the calculation's own words, when it failed
+    QString alarms;      // the alarm lines of a normalized reading
+    QVariantList stored; // ReadingColumns as stored, when it was
 };
 // Stores one reading of data entry under `cp`, normalized against it, through the
 // intake: with its calculated values, or not at all. DbFailure when the database fails.
@@ -95,12 +96,13 @@ struct HistoryColumns {
 // the entry is cleared unless its row keeps its value. The date row (-1: none) shows the
 // date in the computer's short form.
 void RollOver(HistoryColumns& h, const std::array<bool, ItemCount>& keep, int dateRow);
-// Each row's text of a reading as `cp`'s train stores it (ReadingColumnValues), in the form
-// the history shows a stored reading: the date in the short form, a number in the computer's
-// form, a Null empty; PermFlow and PermuS show bank 1's columns where they stand for bank 1.
-// Rows without an item get none.
+// Each row's text of a reading of `cp`'s train dated `date` whose ReadingColumns hold `stored`
+// (as the intake gives them back after its calculation), in the form the history shows a stored
+// reading: the date in the short form, a number in the computer's form, a Null empty; PermFlow
+// and PermuS show bank 1's columns where they stand for bank 1. Rows without an item get none;
+// without `stored`, only the date row gets one.
 using RowTexts = std::array<std::optional<QString>, ItemCount>;
-RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const ReadingValues& r,
+RowTexts StoredRowTexts(const ProjectInfoRecord& cp, const QDateTime& date, const QVariantList& stored,
                         const std::array<int, ItemCount>& order);
 // As above, with Earlier-1 showing the reading as stored (`stored`) where a row has a text.
 void RollOver(HistoryColumns& h, const std::array<bool, ItemCount>& keep, int dateRow,

@@ -11,6 +11,7 @@
 #include "core/numbers.h"
 #include "core/program.h"
 #include "core/typedinput.h"
+#include "normalization/bankone.h"
 #include "normalization/normalize.h"
 
 namespace hv {
@@ -242,6 +243,7 @@ EntryCheck CheckReading(const ProjectInfoRecord& cp, std::array<EntryRow, ItemCo
     PressureRules(nb, r, rule);
     const QString notAllowed = QStringLiteral(" is <=0 which is not allowed for an OPERATING data point.");
     const bool two = nb == 2;
+    const BankOne one = BankOneOfSystem(nb, r[PermFlow], r[PermuS], r[PermFlow_2], r[PermuS_2]);
     // In ignore mode no message is shown, and the rules run on to the 32 F rule.
     const bool stopped =
         (failed && !ignoreErrors) ||
@@ -257,10 +259,10 @@ EntryCheck CheckReading(const ProjectInfoRecord& cp, std::array<EntryRow, ItemCo
              FeedPressure_2, {FeedPressure_2, ConcPressure}) ||
         rule(two && r[PermFlow_2] <= 0, 538, "PermFlow for Bank 2" + notAllowed, PermFlow_2, {PermFlow_2}) ||
         // Entered as the system and bank 2, bank 1 is what bank 2 leaves of the system.
-        rule(two && cp.SystemData && r[PermFlow] - r[PermFlow_2] <= 0, 538,
+        rule(two && cp.SystemData && one.flow <= 0, 538,
              "Perm Flow of Bank 1 (Perm Flow less PermFlow for Bank 2)" + notAllowed, PermFlow,
              {PermFlow, PermFlow_2}) ||
-        rule(two && cp.SystemData && r[PermuS] * r[PermFlow] - r[PermuS_2] * r[PermFlow_2] <= 0, 534,
+        rule(two && cp.SystemData && one.salt <= 0, 534,
              "Perm uSiemens of Bank 1 (from Perm uSiemens and Perm uSiemens for Bank 2 by their flows)" +
                  notAllowed,
              PermuS, {PermuS, PermuS_2});

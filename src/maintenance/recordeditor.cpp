@@ -8,6 +8,7 @@
 
 #include "core/refusal.h"
 #include "core/typedinput.h"
+#include "normalization/bankone.h"
 #include "normalization/intake.h"
 #include "platform/sqlite.h"
 
@@ -541,34 +542,60 @@ int SkipToDateIndex(const std::vector<QDateTime>& dates, int current, const QDat
 }
 
 void FollowSystemFlow(Database& db, RecordSet& r) {
-    if (!r.changed("PermFlow") || r.changed("PermFlow_1")) return;
-    for (const char* c : {"ProjectID", "TrainNumber", "PermFlow_1", "PermFlow_2"})
+    const QStringList measured{"PermFlow", "PermuS", "PermFlow_2", "PermuS_2", "PermFlow_3", "PermuS_3"};
+    if (r.changed("PermFlow_1") ||
+        std::none_of(measured.begin(), measured.end(), [&](const QString& c) { return r.changed(c); }))
+        return;
+    for (const char* c : {"ProjectID", "TrainNumber", "PermFlow", "PermuS", "PermFlow_1", "PermuS_1",
+                          "PermFlow_2", "PermuS_2"})
         if (!r.hasColumn(QLatin1String(c))) return;
-    const QVariant flow = r.value("PermFlow");
+    const QVariant flow = r.value("PermFlow"), salt = r.value("PermuS");
     if (conv::isNull(flow)) return;
-    const QVariant banks =
-        db.scalar("SELECT NumBanks FROM ProjectInfo WHERE ProjectID = ? AND TrainNumber = ? "
-                  "ORDER BY ID LIMIT 1",
-                  {r.value("ProjectID"), r.value("TrainNumber")});
-    if (conv::isNull(banks) || conv::toInt32(banks) < 2) return;
-    QStringList others{"PermFlow_2"};
-    if (conv::toInt32(banks) >= 3) {
-        if (!r.hasColumn("PermFlow_3")) return;
-        others << "PermFlow_3";
-    }
-    double bank1 = conv::toDouble(flow);
-    QString named = "PermFlow " + RecordSet::textOf(flow);
-    for (const QString& c : others) {
-        const QVariant v = r.value(c);
-        bank1 -= conv::isNull(v) ? 0.0 : conv::toDouble(v);
-        named += " less " + c + " " + RecordSet::textOf(v);
-    }
-    if (bank1 <= 0)
+    const DbRows trains = db.select("SELECT NumBanks, Systemdata FROM ProjectInfo WHERE ProjectID = ? AND "
+                                    "TrainNumber = ? ORDER BY ID LIMIT 1",
+                                    {r.value("ProjectID"), r.value("TrainNumber")});
+    if (trains.isEmpty() || trains.first().isNull("NumBanks") || trains.first().toInt32("NumBanks") < 2)
+        return;
+    const int banks = std::min(trains.first().toInt32("NumBanks"), 3);
+    // Bank 1 is measured where the train is entered bank by bank: another bank's edit leaves it,
+    // and the calculation makes the system their sum again.
+    const bool derived =
+        banks == 2 && !trains.first().isNull("Systemdata") && trains.first().toInt32("Systemdata") != 0;
+    if (!derived && !r.changed("PermFlow") && !r.changed("PermuS")) return;
+    if (banks == 3 && !(r.hasColumn("PermFlow_3") && r.hasColumn("PermuS_3"))) return;
+    const auto value = [&](const QString& c, int bank) { return r.value(c + QString("_%1").arg(bank)); };
+    const auto number = [](const QVariant& v) { return conv::isNull(v) ? 0.0 : conv::toDouble(v); };
+    const BankOne one = BankOneOfSystem(
+        banks, conv::toDouble(flow), number(salt), number(value("PermFlow", 2)), number(value("PermuS", 2)),
+        banks == 3 ? number(value("PermFlow", 3)) : 0.0, banks == 3 ? number(value("PermuS", 3)) : 0.0);
+    const QString train = "The %1 of a reading of a " + QString::number(banks) + "-bank train is %2: ";
+    if (one.flow <= 0) {
+        QString named = "PermFlow " + RecordSet::textOf(flow);
+        for (int b = 2; b <= banks; ++b)
+            named += QString(" less PermFlow_%1 ").arg(b) + RecordSet::textOf(value("PermFlow", b));
         throw DbError(dberr::InvalidArgument,
-                      "The PermFlow of a reading of a " + QString::number(conv::toInt32(banks)) +
-                          "-bank train is the sum of its bank flows: " + named +
+                      train.arg("PermFlow", "the sum of its bank flows") + named +
                           " leaves PermFlow_1 no flow. Change PermFlow_1 or the other banks' flows.");
-    r.setValue("PermFlow_1", bank1);
+    }
+    // Without a system conductivity, or with bank 1's given, only the flow follows.
+    const bool saltFollows = !conv::isNull(salt) && !r.changed("PermuS_1");
+    if (saltFollows && one.salt <= 0) {
+        QString named = "PermuS " + RecordSet::textOf(salt) + " by PermFlow " + RecordSet::textOf(flow);
+        for (int b = 2; b <= banks; ++b)
+            named += QString(" less PermuS_%1 ").arg(b) + RecordSet::textOf(value("PermuS", b)) +
+                     QString(" by PermFlow_%1 ").arg(b) + RecordSet::textOf(value("PermFlow", b));
+        throw DbError(dberr::InvalidArgument,
+                      train.arg("PermuS", "its banks' conductivities by their flows") + named +
+                          " leaves PermuS_1 no conductivity. Change PermuS_1 or the other banks' values.");
+    }
+    if (saltFollows) {
+        try {
+            r.setValue("PermuS_1", one.uS());
+        } catch (const CalcError& e) {
+            throw DbError(e.number(), e.description());
+        }
+    }
+    r.setValue("PermFlow_1", one.flow);
 }
 
 } // namespace hv

@@ -179,10 +179,13 @@ QString ReadingKeyRefusal(Database& db, qint64 id, const QVariant& projectId, co
 int SkipToDateIndex(const std::vector<QDateTime>& dates, int current, const QDateTime& target);
 
 // The system PermFlow of a reading of a two- or three-bank train is the sum of its bank flows,
-// which the calculation sets it to again. A PermFlow changed alone is kept by letting bank 1
-// follow (PermFlow less the other banks' flows); DbError 5 naming the columns when that leaves
-// bank 1 no flow. Nothing for one bank, an unchanged PermFlow, a bank-1 flow changed as well,
-// or a record set without these columns.
+// which the calculation sets it to again. A system flow or conductivity changed is kept by letting
+// bank 1 follow (BankOneOfSystem), and so is bank 2's on a two-bank train entered as the system
+// and bank 2, as data entry derives it; bank 1 follows in its flow, and in its conductivity
+// unless PermuS is Null or PermuS_1 was changed too. Another bank's edit on a train entered bank
+// by bank leaves bank 1 as measured. DbError 5 naming the columns
+// when that leaves bank 1 no flow or no salt. Nothing for one bank, none of those changed, a
+// bank-1 flow changed as well, a Null PermFlow, or a record set without these columns.
 void FollowSystemFlow(Database& db, RecordSet& r);
 
 } // namespace hv

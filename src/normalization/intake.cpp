@@ -149,6 +149,8 @@ void ReadingIntake::prepare(const QStringList& columns) {
     }
     insert_ = std::make_unique<SqliteStatement>(db_, "INSERT INTO Data (" + names.join(", ") + ") VALUES (" +
                                                          marks.join(", ") + ")");
+    storedRow_ = std::make_unique<SqliteStatement>(
+        db_, "SELECT " + (QStringList{"ID"} + names.mid(3)).join(", ") + " FROM Data WHERE ID = ?");
     readBack_ = std::make_unique<SqliteStatement>(db_, calc_->selectFromData() + "WHERE ID = ?");
     storedExactly_ = std::make_unique<SqliteStatement>(
         db_,
@@ -230,6 +232,7 @@ ReadingIntake::Outcome ReadingIntake::add(const QDateTime& date, const QVariantL
 
 ReadingIntake::Outcome ReadingIntake::add(const QString& dateText, const Binder& bind, bool raw) {
     failure_.clear();
+    lastStored_ = 0;
     const qint64 key = keyOfGiven(dateText);
     const QString stored = StoredDateText(key);
     if (!tx_) {
@@ -267,9 +270,10 @@ ReadingIntake::Outcome ReadingIntake::add(const QString& dateText, const Binder&
                 ins.bindNull(pos);
         ins.step();
         ins.reset();
+        const qint64 id = db_.lastInsertId();
         SqliteStatement& row = *readBack_;
         row.reset();
-        row.bind(0, db_.lastInsertId());
+        row.bind(0, id);
         const bool returned = raw || row.step();
         ++pending_; // lost with the batch if it fails
 
@@ -306,6 +310,7 @@ ReadingIntake::Outcome ReadingIntake::add(const QString& dateText, const Binder&
         // A train that held no reading when the batch began holds only this batch's.
         if (!trainHeld_) addedKeys_.insert(key);
         pendingTally_.count(o);
+        lastStored_ = id;
         return o;
     } catch (...) {
         // The batch goes whole: the transaction guard rolls it back. pending() still tells
@@ -314,6 +319,19 @@ ReadingIntake::Outcome ReadingIntake::add(const QString& dateText, const Binder&
         pendingTally_ = {};
         throw;
     }
+}
+
+QVariantList ReadingIntake::storedValues() {
+    QVariantList values;
+    if (lastStored_ <= 0) return values;
+    SqliteStatement& q = *storedRow_;
+    q.reset();
+    q.bind(0, lastStored_);
+    if (q.step())
+        for (int i = 1; i < q.columnCount(); ++i)
+            values << q.value(i);
+    q.reset();
+    return values;
 }
 
 void ReadingIntake::commit() {

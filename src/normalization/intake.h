@@ -110,6 +110,9 @@ public:
     using Binder = std::function<void(SqliteStatement& insert, int first)>;
     Outcome add(const QString& dateText, const Binder& bind, bool raw = false);
     const QString& failureText() const { return failure_; }
+    // The caller's columns of the reading the last add() stored, as they stand after its
+    // calculation (which stores a train's system flow as its bank sum); empty when it stored none.
+    QVariantList storedValues();
     // The normalized values of the newest reading normalized: perm flow, salt passage, DP.
     const LastNormalizedValues& last() const { return last_; }
     // Commits the pending readings; a failure rolls all of them back and raises.
@@ -133,7 +136,8 @@ private:
     std::unique_ptr<SqliteConnection> owned_;
     SqliteConnection& db_;
     std::unique_ptr<DataRecordCalculator> calc_;
-    std::unique_ptr<SqliteStatement> insert_, readBack_, storedExactly_, otherDates_, anyStored_;
+    std::unique_ptr<SqliteStatement> insert_, readBack_, storedExactly_, otherDates_, anyStored_, storedRow_;
+    qint64 lastStored_ = 0; // the ID of the reading the last add() stored
     // Read when the transaction opens: while it keeps other writers out, only this intake adds
     // dates, always in the stored form.
     std::unordered_set<qint64> otherKeys_;

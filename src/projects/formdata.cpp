@@ -3,6 +3,7 @@
 #include "core/program.h"
 #include "core/typedinput.h"
 #include "core/units.h"
+#include "normalization/bankone.h"
 #include "projects/projecttext.h"
 
 namespace hv {
@@ -108,11 +109,10 @@ void GetFormData(const Program& p, const ProjectBoxes& b, FormProjectRecord& f) 
             f.PermuS = d(7);
             f.PermFlow = d(1);
             f.FeedFlow = f.PermFlow + f.ConcFlow;
-            // Bank 1 is what the other banks leave of the system.
-            const double flow3 = banks == 3 ? d(22) : 0.0, salt3 = banks == 3 ? d(22) * d(23) : 0.0;
-            f.PermFlow_1 = f.PermFlow - f.PermFlow_2 - flow3;
-            f.PermuS_1 = notNegative(quotient(f.PermFlow * f.PermuS - f.PermFlow_2 * f.PermuS_2 - salt3,
-                                              f.PermFlow - f.PermFlow_2 - flow3));
+            const BankOne one =
+                BankOneOfSystem(banks, f.PermFlow, f.PermuS, f.PermFlow_2, f.PermuS_2, d(22), d(23));
+            f.PermFlow_1 = one.flow;
+            f.PermuS_1 = notNegative(quotient(one.salt, one.flow));
         } else {
             f.PermuS_1 = d(7);
             f.PermFlow_1 = d(1);

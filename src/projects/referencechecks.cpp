@@ -8,6 +8,7 @@
 #include "core/refusal.h"
 #include "core/typedinput.h"
 #include "core/units.h"
+#include "normalization/bankone.h"
 #include "projects/elementgrid.h"
 #include "projects/formdata.h"
 #include "projects/projecttext.h"
@@ -204,13 +205,21 @@ struct Checker {
         if (!take(f.PermFlow, 1, GetMlString(1209, "Perm Flow must > 0"))) return false;
         show(14, f.PermFlow);
         if (!take(f.PermFlow_2, 10, GetMlString(1210, "Perm Flow 2 must > 0"))) return false;
-        f.PermFlow_1 = f.PermFlow - f.PermFlow_2 - (f.NumBanks >= 3 ? box(22) : 0.0);
+        const auto bankOne = [&] {
+            return BankOneOfSystem(f.NumBanks, f.PermFlow, f.PermuS, f.PermFlow_2, f.PermuS_2, box(22),
+                                   box(23));
+        };
+        f.PermFlow_1 = bankOne().flow;
         show(15, f.PermFlow_1);
         if (f.PermFlow_1 <= 0) return failAt("Perm Flow 1 must > 0", 1);
         f.AreaBank_1 = area(1);
         flux(1, f.PermFlow_1, f.AreaBank_1);
         if (!take(f.PermuS, 7, GetMlString(1211, "Perm uS must > 0"))) return false;
         if (!take(f.PermuS_2, 11, GetMlString(1212, "Perm uS 2 must > 0"))) return false;
+        if (bankOne().salt <= 0)
+            return failAt(GetMlString(1217, "Perm uS 1 must > 0") + "\r\n\r\n" + DataBoxCaption(7) + " = " +
+                              b.txtData[7] + "\r\n" + DataBoxCaption(11) + " = " + b.txtData[11],
+                          7);
         if (!bank2Pressures(feedPressure2Message, feedAboveConc)) return false;
         if (f.FeeduS <= f.PermuS) return failAt(GetMlString(1215, "Feed uSiemens must > permeate uS"), 6);
         f.FeedFlow = f.PermFlow + f.ConcFlow;

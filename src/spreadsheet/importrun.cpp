@@ -317,7 +317,7 @@ private:
         std::array<int, ItemCount> order{};
         for (size_t k = 0; k < order.size(); ++k)
             order[k] = s_.rows[k].item;
-        RollOver(cols, keep, dateRow_, StoredRowTexts(s_.project, r, order));
+        RollOver(cols, keep, dateRow_, StoredRowTexts(s_.project, r.TheDate, storedRow_, order));
         // The opening reading of a train without readings is the reference state, not a sheet
         // row: the links stay on the row they name, and nothing counts as imported.
         if (s_.openingReading) return true;
@@ -348,6 +348,7 @@ private:
             r.TheDate = parseDbDate(dbDateText(r.TheDate));
             const ReadingIntake::Outcome o =
                 b.add(r.TheDate, ReadingColumnValues(b.project(), r, s_.eventId, s_.note), raw);
+            storedRow_ = b.storedValues();
             takeCommitted();
             if (o == ReadingIntake::Outcome::CalculationFailed) {
                 // The row was not stored: what the batch holds is, before it is said.
@@ -390,6 +391,7 @@ private:
     BatchClock clock_;
     const int dateRow_;
     std::unique_ptr<ReadingIntake> batch_;
+    QVariantList storedRow_; // the row stored last, as stored, for the history
     SheetImportState beforeBatch_;
     SheetImportOutcome out_;
     bool stop_ = false;

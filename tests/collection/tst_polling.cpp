@@ -607,6 +607,29 @@ private slots:
         QCOMPARE(out.read.texts[size_t(item::PermFlow)], QString("61.5"));
     }
 
+    // After a save the history shows the reading as stored, and a poll that brings nothing new
+    // proposes it: the system flow of a train entered as the system and bank 2 stays as stored.
+    void nothingNewKeepsTheStoredReading() {
+        Plant pl(2);
+        pl.reading(2, {});
+        frmData* w = pl.open();
+        test::enter(*w, item::PermFlow, "75.3493");
+        test::enter(*w, item::PermFlow_2, "24.5997");
+        w->cmdSave->click();
+        QCOMPARE(pl.newest().toDouble("PermFlow"), 75.35);
+        QCOMPARE(w->txtData[100 + item::PermFlow]->text(), QString("75.35"));
+        PollSetup setup{pl.p().CurrentProject, {}, {}, 0, {}, pl.env.system.clock};
+        FakeLinks links;
+        links.answers["R1C1"] = setup.now.toString("yyyy-MM-dd HH:mm:ss");
+        for (int k = 0; k < ItemCount; ++k) {
+            setup.rows[size_t(k)] = {k, {}, {}, w->txtData[100 + k]->text(), !ItemIsOptional(k), true};
+            setup.links.push_back({true, "plant", "Sheet1", QString("R%1C1").arg(k + 1)});
+        }
+        StopAsked progress;
+        QCOMPARE(RunPoll(pl.p(), setup, links, progress).saved.outcome, ReadingIntake::Outcome::Normalized);
+        QCOMPARE(pl.newest().toDouble("PermFlow"), 75.35);
+    }
+
     // The link test program itself, serving the sheet to the window.
     void ddetestProcess() {
         Plant pl(1);

@@ -116,9 +116,12 @@ public:
     // Whether the road carries the case: an exchange file has no note and holds stored values,
     // bank values as they are.
     // The record editor and the migration carry stored values: no bank balance, and a note as
-    // the editor's box or the other database holds it.
-    bool carries(Road r) const {
+    // the editor's box or the other database holds it. Entered as the system and bank 2, the
+    // items are its columns, and it stores their balance (its refusals of one in its own words).
+    bool carries(Road r, int kind) const {
         if (r == Road::Typed || r == Road::Polled || r == Road::Sheet) return !c_.storedValue();
+        if (r == Road::RecordEditor && c_.banks == 2 && c_.item > 0 && c_.note.isEmpty())
+            return kind == Outcome::Stored;
         if (!c_.note.isEmpty() || c_.banks != 1) return false;
         // A date the rule cannot read stays in FROM, named, and stops no other reading.
         return r != Road::Migration || ((c_.text.isEmpty() || c_.storedValue()) &&
@@ -267,8 +270,8 @@ private:
         return refused(env_.prompts.shown().join('\n') + r.firstFailure);
     }
 
-    // A reading of the train edited to the case's date or value, as the reading
-    // editor stores it.
+    // The newest reading of the train edited to the case's date or value, as the reading
+    // editor stores it and the recalculation it offers then leaves it.
     Outcome recordEditor() {
         Database db = Database::open(p().ProjectDatabasePath);
         const ProjectInfoRecord cp = p().CurrentProject;
@@ -276,11 +279,15 @@ private:
             test::insertReading(p().ProjectDatabasePath, c_.banks, {{"TheDate", "2019-12-31 08:00:00"}});
         ++before_;
         const QString column = c_.columnName().isEmpty() ? QString("TheDate") : c_.columnName();
-        const std::unique_ptr<RecordSet> rs = TrainReadingRecords(db, {column}, cp.ProjectID, cp.TrainNumber);
+        const QStringList columns{
+            column,       "ProjectID", "TrainNumber", "PermFlow", "PermuS",
+            "PermFlow_1", "PermuS_1",  "PermFlow_2",  "PermuS_2"}; // with those bank 1 follows from
+        const std::unique_ptr<RecordSet> rs = TrainReadingRecords(db, columns, cp.ProjectID, cp.TrainNumber);
         rs->setDateColumns({"TheDate"});
         rs->setBookmark(id);
         try {
             rs->setValue(column, rs->valueFromText(column, column == "TheDate" ? c_.date : c_.text));
+            FollowSystemFlow(db, *rs);
             rs->update();
         } catch (const DbError& e) {
             return refused(
@@ -288,6 +295,7 @@ private:
                 e.description() ==
                     Refusal::alreadyStored(cp.ProjectID, cp.TrainNumber, parseDbDate(c_.date)).text);
         }
+        if (!RecalculateProject(p(), cp.ProjectID, cp.TrainNumber)) return refused("not recalculated");
         Outcome o;
         o.kind = Outcome::Stored;
         o.row = db.select("SELECT * FROM Data WHERE ID = ?", {rs->bookmark()}).first();
@@ -498,6 +506,11 @@ private slots:
         QTest::newRow("EventID -5") << "en_GB" << 1 << -1 << "-5" << d << "" << "" << "EventID" << R << QVariant("holds \"-5\", which is not a whole number from 0 to 32767");
         QTest::newRow("Bank 7") << "en_GB" << 1 << -1 << "7" << d << "" << "" << "Bank" << R << QVariant("holds \"7\", which is not a whole number from 1 to 3");
         QTest::newRow("EventID 32767") << "en_GB" << 1 << -1 << "32767" << d << "" << "" << "EventID" << S << QVariant(32767);
+        // Bank 1 entered as the system and bank 2 is derived alike, whichever of them is given.
+        QTest::newRow("two banks, system data, bank 2's flow: system flow kept") << "en_GB" << 2 << int(item::PermFlow_2) << "30" << d << "" << "" << "PermFlow" << S << QVariant(60.0);
+        QTest::newRow("two banks, system data, bank 2's flow: bank-1 salt") << "en_GB" << 2 << int(item::PermFlow_2) << "30" << d << "" << "" << "PermuS_1" << S << QVariant("typed");
+        QTest::newRow("two banks, system data, system flow: bank-1 salt") << "en_GB" << 2 << int(item::PermFlow) << "70" << d << "" << "" << "PermuS_1" << S << QVariant("typed");
+        QTest::newRow("two banks, system data, bank 2's salt: bank-1 salt") << "en_GB" << 2 << int(item::PermuS_2) << "50" << d << "" << "" << "PermuS_1" << S << QVariant(20.0);
         QTest::newRow("three banks, system data on: PermFlow is bank 1's") << "en_GB" << 3 << int(item::PermFlow) << "36" << d << "" << "" << "PermFlow" << S << QVariant(60.0);
         // clang-format on
     }
@@ -518,7 +531,7 @@ private slots:
              {Road::Typed, Road::Polled, Road::Sheet, Road::Exchange, Road::RecordEditor, Road::Migration}) {
             QLocale::setDefault(QLocale(locale));
             Roads roads(Case{banks, item, text, date, note, column}, storedBefore);
-            if (!roads.carries(road)) continue;
+            if (!roads.carries(road, kind)) continue;
             Outcome o;
             try {
                 o = roads.run(road);

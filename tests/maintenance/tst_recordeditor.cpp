@@ -272,42 +272,82 @@ void tst_RecordEditor::rulebookRefusal_data() {
     QTest::addColumn<bool>("project"); // ProjectInfo's row, else a reading
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<QString>("refusal"); // empty: stored
-    QTest::newRow("EventID 32767") << false << "EventID" << QVariant(32767) << "";
+    QTest::addColumn<QString>("refusal");    // empty: stored
+    QTest::addColumn<double>("bankOneFlow"); // PermFlow_1 stored; 0: not asked
+    QTest::newRow("EventID 32767") << false << "EventID" << QVariant(32767) << "" << 0.0;
     QTest::newRow("EventID 32768") << false << "EventID" << QVariant(32768)
-                                   << "EventID holds \"32768\", which is not a whole number from 0 to 32767.";
+                                   << "EventID holds \"32768\", which is not a whole number from 0 to 32767."
+                                   << 0.0;
     QTest::newRow("Bank 0") << false << "Bank" << QVariant(0)
-                            << "Bank holds \"0\", which is not a whole number from 1 to 3.";
+                            << "Bank holds \"0\", which is not a whole number from 1 to 3." << 0.0;
     QTest::newRow("a fractional train") << false << "TrainNumber" << QVariant(1.5)
                                         << "TrainNumber holds \"" + QLocale().toString(1.5) +
-                                               "\", which is not a whole number from 1 to 32767.";
-    QTest::newRow("pH emptied") << false << "pH" << QVariant() << "";
+                                               "\", which is not a whole number from 1 to 32767."
+                                        << 0.0;
+    QTest::newRow("pH emptied") << false << "pH" << QVariant() << "" << 0.0;
     QTest::newRow("TheDate emptied") << false << "TheDate" << QVariant()
-                                     << "TheDate holds no value, and one is needed.";
+                                     << "TheDate holds no value, and one is needed." << 0.0;
     QTest::newRow("NumBanks 4") << true << "NumBanks" << QVariant(4)
-                                << "NumBanks holds \"4\", which is not a whole number from 1 to 3.";
+                                << "NumBanks holds \"4\", which is not a whole number from 1 to 3." << 0.0;
     QTest::newRow("NumBanks emptied")
-        << true << "NumBanks" << QVariant() << "NumBanks holds no value, and one is needed.";
-    QTest::newRow("NumBanks 3") << true << "NumBanks" << QVariant(3) << "";
+        << true << "NumBanks" << QVariant() << "NumBanks holds no value, and one is needed." << 0.0;
+    QTest::newRow("NumBanks 3") << true << "NumBanks" << QVariant(3) << "" << 0.0;
+    // The reading's system and other banks kept, bank 1 follows: 60 = 36 + 16 + 8 at 33.2 uS.
+    QTest::newRow("system flow, three banks") << false << "PermFlow" << QVariant(70.0) << "" << 46.0;
+    // Entered bank by bank, a three-bank train keeps its bank 1 and sums the system anew.
+    QTest::newRow("bank 3's flow, three banks") << false << "Permflow_3" << QVariant(12.0) << "" << 36.0;
+    QTest::newRow("no flow left for bank 1")
+        << false << "PermFlow" << QVariant(24.0)
+        << "PermFlow 24 less PermFlow_2 16 less PermFlow_3 8 leaves PermFlow_1 no flow. Change PermFlow_1 "
+           "or the other banks' flows."
+        << 0.0;
+    QTest::newRow("no salt left for bank 1")
+        << false << "PermuS" << QVariant(10.0)
+        << "leaves PermuS_1 no conductivity. Change PermuS_1 or the other banks' values." << 0.0;
 }
 
-// An editor stores what the table's description allows, and says the common refusal otherwise.
+// An editor stores what the table's description allows, and says the common refusal otherwise;
+// a reading's bank 1 follows its system and other banks as data entry derives it.
 void tst_RecordEditor::rulebookRefusal() {
     QFETCH(bool, project);
     QFETCH(QString, column);
     QFETCH(QVariant, value);
     QFETCH(QString, refusal);
+    QFETCH(double, bankOneFlow);
     test::TestEnv env;
     const QString path = test::makeBlankDatabase(env.path("db.hv3.mdb"));
     test::insertProjectInfo(path, 3);
     test::insertReading(path, 3);
     Database db = Database::open(path);
-    const std::unique_ptr<RecordSet> r = project ? TrainProjectRecord(db, {"ID", column}, "P1", 1)
-                                                 : TrainReadingRecords(db, {"ID", column}, "P1", 1);
+    const QStringList balance{"ProjectID", "TrainNumber", "PermFlow", "PermuS",     "PermFlow_1",
+                              "PermuS_1",  "PermFlow_2",  "PermuS_2", "Permflow_3", "PermuS_3"};
+    const std::unique_ptr<RecordSet> r =
+        project ? TrainProjectRecord(db, {"ID", column}, "P1", 1)
+                : TrainReadingRecords(db, QStringList{"ID", column} + balance, "P1", 1);
     QVERIFY(r->hasCurrent());
     QCOMPARE(RulebookRefusal(project ? schema::ProjectInfo : schema::Data, *r), QString()); // nothing changed
     r->setValue(column, value);
-    QCOMPARE(RulebookRefusal(project ? schema::ProjectInfo : schema::Data, *r), refusal);
+    QString said = RulebookRefusal(project ? schema::ProjectInfo : schema::Data, *r);
+    if (!project && said.isEmpty()) {
+        try {
+            FollowSystemFlow(db, *r);
+            r->update();
+        } catch (const DbError& e) {
+            said = e.description();
+        }
+        // Stored, the banks make up the system's flow and salt where bank 1 follows; a train
+        // entered bank by bank keeps its bank 1, and the calculation sums the flows anew.
+        const DbRow row =
+            db.select(
+                  "SELECT PermFlow_1, PermFlow_1 + PermFlow_2 + Permflow_3 - PermFlow AS flow, PermuS_1 * "
+                  "PermFlow_1 + PermuS_2 * PermFlow_2 + PermuS_3 * Permflow_3 - PermuS * "
+                  "PermFlow AS salt FROM Data")
+                .first();
+        if (column != "Permflow_3")
+            QVERIFY(qAbs(row.toDouble("flow")) < 1e-9 && qAbs(row.toDouble("salt")) < 1e-9);
+        if (bankOneFlow != 0) QCOMPARE(row.toDouble("PermFlow_1"), bankOneFlow);
+    }
+    QVERIFY2(refusal.isEmpty() ? said.isEmpty() : said.endsWith(refusal), qPrintable(said));
 }
 
 QTEST_MAIN(tst_RecordEditor)

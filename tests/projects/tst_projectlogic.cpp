@@ -342,6 +342,15 @@ private slots:
         QVERIFY(r.stopped);
         QCOMPARE(r.focus, FocusTarget::data(1));
         QCOMPARE(b.txtData[15], FormatValue(0.0));
+        // Nor bank 2's salt the system's: both reference roads store through this check.
+        b = twoBanks(true);
+        b.txtData[11] = "30";
+        env.prompts.onMessage(
+            "Perm uS 1 must > 0\r\n\r\nReference Permeate uSiemens = 10\r\nReference Bank 2 "
+            "Permeate uSiemens = 30",
+            Buttons::OK, "Hevrin", Answer::OK);
+        QCOMPARE(ValidatenewData(p, b, f).focus, FocusTarget::data(7));
+        QCOMPARE(env.prompts.verify(), QString());
 
         b = twoBanks(false);
         r = ValidatenewData(p, b, f);
@@ -361,6 +370,7 @@ private slots:
 
         b.chkSystemData = true;
         b.txtData[1] = "100";
+        b.txtData[7] = "30"; // above the banks' salt by their flows, which leaves bank 1 some
         r = ValidatenewData(p, b, f);
         QVERIFY(r.dataValid);
         QCOMPARE(b.txtData[15], FormatValue(40.0)); // what banks 2 and 3 leave of the system

@@ -967,6 +967,7 @@ void frmData::showSaveFailure(const RunError& e) {
 
 bool frmData::showSaved(const SavedReading& saved) {
     const ProjectInfoRecord& cp = p_.CurrentProject;
+    storedRow_ = saved.stored;
     using O = ReadingIntake::Outcome;
     switch (saved.outcome) {
     case O::AlreadyStored: {
@@ -1014,7 +1015,7 @@ void frmData::RollOverData() {
     std::array<bool, ItemCount> keep{};
     for (int k = 0; k < ItemCount; ++k)
         keep[size_t(k)] = chkDefault[size_t(k)]->isChecked();
-    rollOverHistory(keep, StoredRowTexts(p_.CurrentProject, Reading, rowOrder()));
+    rollOverHistory(keep, StoredRowTexts(p_.CurrentProject, Reading.TheDate, storedRow_, rowOrder()));
 }
 
 void frmData::cmdChange_Click() {

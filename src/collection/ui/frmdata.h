@@ -132,6 +132,8 @@ private:
     // The link updates held during a save or a poll's store, into the entry boxes.
     void applyHeldUpdates();
 
+    // The reading saved last as stored, which the history shows.
+    QVariantList storedRow_;
     std::unique_ptr<PollClock> clock_;
     // A poll or a save is running: its link waits and message boxes run nested event
     // loops, in which a clock tick must not start another.
