@@ -537,9 +537,7 @@ private slots:
         verifyPrompts();
         QCOMPARE(ReadIniValue("Current Project", "Tab0", "", p().IniFilePath),
                  QString("Lake Train:2-2 System Normalized Permeate Flow"));
-        QFile picture(p().GraphPath + "/Chart0.svg");
-        QVERIFY(picture.open(QIODevice::ReadOnly));
-        const QByteArray svg = picture.readAll();
+        const QString svg = svgTextLines(p().GraphPath + "/Chart0.svg").join('\n');
         QVERIFY(svg.contains("Lake NTU") && !svg.contains("Raw NTU"));
         // A picture named .PNG is a PNG picture under that name.
         env->prompts.onSaveFile(p().GraphPath + "/plant.PNG");
