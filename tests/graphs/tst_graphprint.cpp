@@ -1,8 +1,11 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QtTest>
 
+#include "graphs/chartmodel.h"
 #include "graphs/graphprint.h"
+#include "graphs/ui/chartview.h"
 #include "graphs/ui/dlgprint.h"
 #include "graphs/ui/dlgprint2.h"
 #include "graphs/ui/graphimagewindows.h"
@@ -296,6 +299,40 @@ private slots:
         // 720 down from the printable corner.
         QVERIFY2(page.content.contains("1 0 0 scn"), "the picture's red frame");
         QCOMPARE(page.picture.toRect(), QRect(860, 1220, 12400, 9000));
+    }
+
+    // The picture is printed as it shows alone, its texts in the fonts it asks for: a font left
+    // over from the header falls back to other, wider faces than those the picture was laid out
+    // with, and under Japanese settings overstrikes the pieces of one line.
+    void pictureAsItShowsAlone() {
+        Env env;
+        ChartModel chart;
+        chart.group(1).setLabel(1, "System Normalized Salt Passage (%)");
+        chart.footerText = "Elapsed Time Hrs";
+        chart.labels = {{"Data", true, 0, 1, 5, 445, "05/03/2014,  Units: Gal/min, Psi"}};
+        const QString svg = env.path("Chartx.svg");
+        QCOMPARE(SaveChartSvg(chart, svg).value_or("written"), QString("written"));
+        QSvgRenderer picture(svg);
+        auto sheet = [] { // A4 across, at 150 dots an inch
+            QImage image(1754, 1240, QImage::Format_RGB32);
+            image.setDotsPerMeterX(5906);
+            image.setDotsPerMeterY(5906);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage page = sheet(), alone = sheet();
+        {
+            QPainter painter(&page);
+            DrawGraphPage(painter, "Lake, Train:3  Date Printed: 05/03/2014", picture);
+        }
+        const double k = 150.0 / 1440; // dots a twip
+        {
+            QPainter painter(&alone);
+            painter.translate(360 * k, 720 * k);
+            picture.render(&painter, QRectF(500 * k, 500 * k, 12400 * k, 9000 * k));
+        }
+        const QRect area = QRectF(860 * k, 1220 * k, 12400 * k, 9000 * k).toAlignedRect();
+        QVERIFY(page.copy(area) == alone.copy(area));
     }
 
     // "Print Current Graph" with a picture that cannot be written says why and offers nothing to
