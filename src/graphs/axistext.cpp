@@ -68,23 +68,14 @@ QString closingMark(const QString& literal) {
     return mark;
 }
 
-} // namespace
-
-QString DayMonthFormat(const QLocale& locale) {
-    const std::vector<FormatPiece> pieces = splitDateFormat(locale.dateFormat(QLocale::LongFormat));
-    int day = -1, month = -1;
-    for (int i = 0; i < int(pieces.size()); ++i) {
-        const FormatPiece& p = pieces[size_t(i)];
-        if (p.letter == u'd' && p.text.size() <= 2 && day < 0) day = i; // "ddd" names the weekday
-        if (p.letter == u'M' && month < 0) month = i;
-    }
-    if (day < 0 || month < 0) return QStringLiteral("d MMM");
+// Two fields of the format in the order it gives them: next to each other with the format's
+// own text between them, apart with a space, the second with its closing mark.
+QString joinFields(const std::vector<FormatPiece>& pieces, int a, int b) {
     auto field = [&](int i) {
         const FormatPiece& p = pieces[size_t(i)];
         return p.letter == u'M' && p.text.size() >= 3 ? QStringLiteral("MMM") : p.text;
     };
-    const int first = std::min(day, month), second = std::max(day, month);
-    // Next to each other the two keep the locale's own text between them; apart, a space.
+    const int first = std::min(a, b), second = std::max(a, b);
     QString between = QStringLiteral(" ");
     if (second == first + 1)
         between.clear();
@@ -96,9 +87,39 @@ QString DayMonthFormat(const QLocale& locale) {
     return form;
 }
 
+// The place of the first run of `letter`, at most `longest` letters long; -1 without one.
+int findField(const std::vector<FormatPiece>& pieces, QChar letter, qsizetype longest = 4) {
+    for (int i = 0; i < int(pieces.size()); ++i)
+        if (pieces[size_t(i)].letter == letter && pieces[size_t(i)].text.size() <= longest) return i;
+    return -1;
+}
+
+} // namespace
+
+QString DayMonthFormat(const QLocale& locale) {
+    const std::vector<FormatPiece> pieces = splitDateFormat(locale.dateFormat(QLocale::LongFormat));
+    const int day = findField(pieces, u'd', 2); // "ddd" names the weekday
+    const int month = findField(pieces, u'M');
+    if (day < 0 || month < 0) return QStringLiteral("d MMM");
+    return joinFields(pieces, day, month);
+}
+
+QString YearMonthFormat(const QLocale& locale) {
+    const std::vector<FormatPiece> pieces = splitDateFormat(locale.dateFormat(QLocale::LongFormat));
+    const int year = findField(pieces, u'y');
+    const int month = findField(pieces, u'M');
+    if (year < 0 || month < 0) return QStringLiteral("MMM yyyy");
+    return joinFields(pieces, year, month);
+}
+
 QString AxisDayText(const QDate& day) {
     const QLocale locale;
     return locale.toString(day, DayMonthFormat(locale));
+}
+
+QString AxisMonthText(const QDate& month) {
+    const QLocale locale;
+    return locale.toString(month, YearMonthFormat(locale));
 }
 
 } // namespace hv

@@ -17,4 +17,10 @@ QString DayMonthFormat(const QLocale& locale);
 // A day on a date axis in that form of the computer's locale.
 QString AxisDayText(const QDate& day);
 
+// The form of a month label: the month's short name (or number) and the year as the locale's
+// long date form orders and marks them, its day and weekday left out ("MMM yyyy", "yyyy年M月").
+QString YearMonthFormat(const QLocale& locale);
+// A month on a date axis in that form of the computer's locale.
+QString AxisMonthText(const QDate& month);
+
 } // namespace hv

@@ -540,15 +540,13 @@ namespace {
 // Labels on the first of every `step`th month, counted from January of year 0, each at the
 // start of its month's first day: a year's label stands where the year begins.
 void addMonthLabels(std::vector<ValueLabel>& out, const QDate& first, const QDate& last, int step) {
-    const QLocale loc;
     qint64 month = qint64(first.year()) * 12 + first.month() - 1;
     if (first.day() != 1) ++month;
     month += (step - month % step) % step;
     for (;; month += step) {
         const QDate d(int(month / 12), int(month % 12) + 1, 1);
         if (d > last) break;
-        out.push_back({ToDateSerial(d.startOfDay()), loc.monthName(d.month(), QLocale::ShortFormat) +
-                                                         QLatin1Char(' ') + QString::number(d.year())});
+        out.push_back({ToDateSerial(d.startOfDay()), AxisMonthText(d)});
     }
 }
 

@@ -131,21 +131,30 @@ std::optional<PrintFailure> PrintGraphPage(QPrinter& printer, const QString& hea
         return PrintFailure{printerr::PrinterError,
                             QStringLiteral("Printer error: cannot print to ") + device};
 
-    const double dpiX = printer.logicalDpiX() / 1440.0;
-    const double dpiY = printer.logicalDpiY() / 1440.0;
-    painter.translate(360 * dpiX, 720 * dpiY);
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(11);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font, &printer);
-    painter.drawText(QPointF(0, metrics.ascent()), QStringLiteral("      ") + header);
-    picture.render(&painter, QRectF(500 * dpiX, 500 * dpiY, 12400 * dpiX, 9000 * dpiY));
-
+    DrawGraphPage(painter, header, picture);
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         return PrintFailure{printerr::PrinterError,
                             QStringLiteral("Printer error: the page did not reach ") + device};
     return std::nullopt;
+}
+
+void DrawGraphPage(QPainter& painter, const QString& header, QSvgRenderer& picture) {
+    QPaintDevice* page = painter.device();
+    const double dpiX = page->logicalDpiX() / 1440.0;
+    const double dpiY = page->logicalDpiY() / 1440.0;
+    painter.translate(360 * dpiX, 720 * dpiY);
+    // The picture's texts name their family and size but take every other property of a font
+    // from the painter: the header's typewriter hint would have them fall back to other faces
+    // than the ones the picture was laid out with.
+    painter.save();
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(11);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, page);
+    painter.drawText(QPointF(0, metrics.ascent()), QStringLiteral("      ") + header);
+    painter.restore();
+    picture.render(&painter, QRectF(500 * dpiX, 500 * dpiY, 12400 * dpiX, 9000 * dpiY));
 }
 
 QString PrintFailureText(const PrintFailure& f) {

@@ -5,7 +5,9 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QPrinter;
+class QSvgRenderer;
 
 namespace hv {
 
@@ -90,6 +92,8 @@ constexpr long PrinterError = 482;
 // so a missing or unreadable file prints nothing.
 std::optional<PrintFailure> PrintGraphPage(QPrinter& printer, const QString& header,
                                            const QString& picturePath);
+// What that page draws, on any painter: its device's resolution places it.
+void DrawGraphPage(QPainter& painter, const QString& header, QSvgRenderer& picture);
 
 // The message a failed job shows.
 QString PrintFailureText(const PrintFailure& f);

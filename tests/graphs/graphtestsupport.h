@@ -1,6 +1,9 @@
 #pragma once
 #include <QDateTime>
+#include <QFile>
+#include <QStringList>
 #include <QVariantMap>
+#include <QXmlStreamReader>
 
 #include "platform/database.h"
 #include "support/fixtures.h"
@@ -53,6 +56,34 @@ inline void insertDenseRows(const QString& dbPath, const QString& project, int t
         ins->exec({project, train, dbDateText(start.addSecs(qint64(i) * minutes * 60)), i * minutes / 60.0,
                    40 + 10.0 * i / count + (i % 7), 1 + (i % 5) * 0.1});
     tx.commit();
+}
+
+// The texts of an SVG picture as a reader sees them, one a line: a font that falls back to
+// another for some letters writes one drawn text as several text elements of one group and
+// baseline, joined here.
+inline QStringList svgTextLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader svg(&f);
+    QStringList lines;
+    QString baseline;
+    bool continues = false;
+    while (!svg.atEnd()) {
+        svg.readNext();
+        if (svg.isStartElement() && svg.name() == u"text") {
+            const QString y = svg.attributes().value(QLatin1String("y")).toString();
+            const QString piece = svg.readElementText();
+            if (continues && y == baseline)
+                lines.last() += piece;
+            else
+                lines << piece;
+            baseline = y;
+            continues = true;
+        } else if (svg.isStartElement() || svg.isEndElement()) {
+            continues = false;
+        }
+    }
+    return lines;
 }
 
 } // namespace hv::test

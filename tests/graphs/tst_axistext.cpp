@@ -39,6 +39,33 @@ private slots:
         QCOMPARE(AxisDayText(QDate(2026, 3, 1)), text);
     }
 
+    // A long period's month labels: the month and year as the locale's long date form orders
+    // and marks them.
+    void monthLabels_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English (US)") << "en_US"
+                                      << "Jan 2015";
+        QTest::newRow("German") << "de_DE"
+                                << "Jan. 2015";
+        QTest::newRow("Japanese") << "ja_JP"
+                                  << "2015年1月";
+        QTest::newRow("Korean") << "ko_KR"
+                                << "2015년 1월";
+        QTest::newRow("Hungarian") << "hu_HU"
+                                   << "2015. jan.";
+    }
+    void monthLabels() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(locale));
+        const double newYear = ToDateSerial(QDate(2015, 1, 1).startOfDay());
+        QStringList shown;
+        for (const ValueLabel& l : DateAxisLabels(newYear - 180, newYear + 180))
+            if (l.position == newYear) shown << l.text;
+        QCOMPARE(shown, QStringList{text});
+    }
+
     // Every elapsed label names the hours where it stands, with the computer's grouping.
     void elapsedLabels_data() {
         QTest::addColumn<QString>("locale");

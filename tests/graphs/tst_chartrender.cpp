@@ -324,12 +324,12 @@ private slots:
         const std::optional<QString> failure = SaveChartSvg(chart, svg, QSize(800, 500));
         QApplication::setFont(appFont);
         QCOMPARE(failure.value_or("written"), QString("written"));
-        const QString text = svgText(svg);
+        const QStringList texts = svgTextLines(svg);
         QMap<QString, int> listed;
         for (const ValueLabel& l : labels)
             ++listed[l.text];
         for (auto it = listed.cbegin(); it != listed.cend(); ++it)
-            QVERIFY2(text.count(">" + it.key() + "</text>") >= it.value(), qPrintable(it.key()));
+            QVERIFY2(texts.count(it.key()) >= it.value(), qPrintable(it.key()));
     }
 
     // The window's chart lets the old graph go when a drawing begins and shows the new one
@@ -534,13 +534,12 @@ private slots:
         const QString svg = env.path("Chartx.svg");
         RenderStats stats;
         QCOMPARE(SaveChartSvg(chart, svg, QSize(1000, 700), &stats).value_or("written"), QString("written"));
-        QFile f(svg);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
+        const QString text = svgText(svg);
+        const QString read = svgTextLines(svg).join('\n');
         for (const char* expected :
              {"System Normalized Permeate Flow", "System Normalized DP", "Events", "Cleaning Required",
               "Plant one", "1 Jan", "5 Jan", "9 Jan", "Units: m3/hr"})
-            QVERIFY2(text.contains(expected), expected);
+            QVERIFY2(read.contains(expected), expected);
         // Line colours of series 1 (green) and 2 (red, on Y2) reach the picture.
         QVERIFY(text.contains("#008000", Qt::CaseInsensitive));
         QVERIFY(text.contains("#c80000", Qt::CaseInsensitive));

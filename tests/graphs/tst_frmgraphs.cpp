@@ -445,6 +445,30 @@ private slots:
         verifyPrompts();
     }
 
+    // The train box takes a train number as the description holds it and passes over any other
+    // text without a word: the train stays the one chosen before.
+    void typedTrain_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("train");
+        QTest::newRow("train 1") << " 1 " << 1;
+        QTest::newRow("train 0") << "0" << 2;
+        QTest::newRow("beyond the range") << "32768" << 2;
+        QTest::newRow("negative") << "-1" << 2;
+        QTest::newRow("fraction") << "1.5" << 2;
+        QTest::newRow("letters") << "one" << 2;
+        QTest::newRow("empty") << "" << 2;
+    }
+    void typedTrain() {
+        QFETCH(QString, typed);
+        QFETCH(int, train);
+        p().CurrentProject.TrainNumber = 2;
+        auto w = open();
+        w->cboTrain->setCurrentText(typed);
+        emit w->cboTrain->activated(w->cboTrain->currentIndex());
+        QCOMPARE(int(w->GraphTrain), train);
+        verifyPrompts();
+    }
+
     // A project whose ID holds "Train:" is drawn as itself, not as the project its list text
     // begins with.
     void projectIdHoldingTrain() {
@@ -537,9 +561,7 @@ private slots:
         verifyPrompts();
         QCOMPARE(ReadIniValue("Current Project", "Tab0", "", p().IniFilePath),
                  QString("Lake Train:2-2 System Normalized Permeate Flow"));
-        QFile picture(p().GraphPath + "/Chart0.svg");
-        QVERIFY(picture.open(QIODevice::ReadOnly));
-        const QByteArray svg = picture.readAll();
+        const QString svg = svgTextLines(p().GraphPath + "/Chart0.svg").join('\n');
         QVERIFY(svg.contains("Lake NTU") && !svg.contains("Raw NTU"));
         // A picture named .PNG is a PNG picture under that name.
         env->prompts.onSaveFile(p().GraphPath + "/plant.PNG");

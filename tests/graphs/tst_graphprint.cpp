@@ -1,8 +1,11 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QtTest>
 
+#include "graphs/chartmodel.h"
 #include "graphs/graphprint.h"
+#include "graphs/ui/chartview.h"
 #include "graphs/ui/dlgprint.h"
 #include "graphs/ui/dlgprint2.h"
 #include "graphs/ui/graphimagewindows.h"
@@ -47,7 +50,9 @@ PdfPage readPdf(const QString& path) {
                          .match(QString::fromLatin1(pdf));
     if (box.hasMatch()) page.size = QSizeF(box.captured(1).toDouble(), box.captured(2).toDouble());
 
-    QHash<int, QChar> glyphs;
+    // Each font numbers its glyphs anew: a glyph is read through the map of the font it is shown
+    // in, as a line may be drawn in a font and the one it falls back to.
+    QHash<int, QHash<int, QChar>> maps; // the map's object -> glyph -> character
     QByteArray content;
     for (qsizetype at = pdf.indexOf("stream"); at >= 0; at = pdf.indexOf("stream", at + 6)) {
         if (at >= 3 && pdf.mid(at - 3, 3) == "end") continue;
@@ -58,6 +63,8 @@ PdfPage readPdf(const QString& path) {
         if (end < 0) break;
         const QByteArray data = inflate(pdf.mid(start, end - start));
         if (data.contains("beginbfrange") || data.contains("beginbfchar")) {
+            const qsizetype obj = pdf.lastIndexOf(" 0 obj", at), line = pdf.lastIndexOf('\n', obj) + 1;
+            QHash<int, QChar>& glyphs = maps[pdf.mid(line, obj - line).toInt()];
             const QString map = QString::fromLatin1(data);
             auto ranges =
                 QRegularExpression("<([0-9a-fA-F]+)>\\s*<([0-9a-fA-F]+)>\\s*(\\[[^\\]]*\\]|<[0-9a-fA-F]+>)")
@@ -103,9 +110,25 @@ PdfPage readPdf(const QString& path) {
             QRectF(frame.captured(3).toDouble() * twips, frame.captured(4).toDouble() * twips,
                    frame.captured(1).toDouble() * 200 * twips, frame.captured(2).toDouble() * 150 * twips);
     }
-    auto shown = QRegularExpression("<([0-9a-fA-F]+)>\\s*Tj").globalMatch(QString::fromLatin1(content));
+    QHash<QString, int> fonts; // a font's name on the page -> its map's object
+    for (auto it = QRegularExpression("/(F\\d+)\\s+(\\d+) 0 R").globalMatch(QString::fromLatin1(pdf));
+         it.hasNext();) {
+        const auto m = it.next();
+        const auto font =
+            QRegularExpression(QString("\\n%1 0 obj\\s*<<[^>]*/ToUnicode (\\d+) 0 R").arg(m.captured(2)))
+                .match(QString::fromLatin1(pdf));
+        if (font.hasMatch()) fonts[m.captured(1)] = font.captured(1).toInt();
+    }
+    QHash<int, QChar> glyphs;
+    auto shown = QRegularExpression("/(F\\d+) [\\d.]+ Tf|<([0-9a-fA-F]+)>\\s*Tj")
+                     .globalMatch(QString::fromLatin1(content));
     while (shown.hasNext()) {
-        const QString hex = shown.next().captured(1);
+        const auto m = shown.next();
+        if (m.captured(2).isEmpty()) {
+            glyphs = maps.value(fonts.value(m.captured(1)));
+            continue;
+        }
+        const QString hex = m.captured(2);
         for (int i = 0; i + 4 <= hex.size(); i += 4)
             page.text += glyphs.value(hex.mid(i, 4).toInt(nullptr, 16), '?');
     }
@@ -276,6 +299,40 @@ private slots:
         // 720 down from the printable corner.
         QVERIFY2(page.content.contains("1 0 0 scn"), "the picture's red frame");
         QCOMPARE(page.picture.toRect(), QRect(860, 1220, 12400, 9000));
+    }
+
+    // The picture is printed as it shows alone, its texts in the fonts it asks for: a font left
+    // over from the header falls back to other, wider faces than those the picture was laid out
+    // with, and under Japanese settings overstrikes the pieces of one line.
+    void pictureAsItShowsAlone() {
+        Env env;
+        ChartModel chart;
+        chart.group(1).setLabel(1, "System Normalized Salt Passage (%)");
+        chart.footerText = "Elapsed Time Hrs";
+        chart.labels = {{"Data", true, 0, 1, 5, 445, "05/03/2014,  Units: Gal/min, Psi"}};
+        const QString svg = env.path("Chartx.svg");
+        QCOMPARE(SaveChartSvg(chart, svg).value_or("written"), QString("written"));
+        QSvgRenderer picture(svg);
+        auto sheet = [] { // A4 across, at 150 dots an inch
+            QImage image(1754, 1240, QImage::Format_RGB32);
+            image.setDotsPerMeterX(5906);
+            image.setDotsPerMeterY(5906);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage page = sheet(), alone = sheet();
+        {
+            QPainter painter(&page);
+            DrawGraphPage(painter, "Lake, Train:3  Date Printed: 05/03/2014", picture);
+        }
+        const double k = 150.0 / 1440; // dots a twip
+        {
+            QPainter painter(&alone);
+            painter.translate(360 * k, 720 * k);
+            picture.render(&painter, QRectF(500 * k, 500 * k, 12400 * k, 9000 * k));
+        }
+        const QRect area = QRectF(860 * k, 1220 * k, 12400 * k, 9000 * k).toAlignedRect();
+        QVERIFY(page.copy(area) == alone.copy(area));
     }
 
     // "Print Current Graph" with a picture that cannot be written says why and offers nothing to

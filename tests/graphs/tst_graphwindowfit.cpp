@@ -108,15 +108,24 @@ private slots:
         verifyFits(w);
     }
 
-    // Every tab caption whole at the opening width, also with the longest titles a capture makes.
+    // Every tab caption whole at the opening width, also with the longest titles a capture makes,
+    // and a graph folder of any length.
     void gallery_data() {
         QTest::addColumn<int>("titled");
-        QTest::newRow("every tab empty") << 0;
-        QTest::newRow("tab 0 titled") << 1;
-        QTest::newRow("every tab titled") << 10;
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("every tab empty") << 0 << "graphs";
+        QTest::newRow("tab 0 titled") << 1 << "graphs";
+        QTest::newRow("every tab titled") << 10 << "graphs";
+        const QString deep = "home/a.very.long.user.name.of.the.desalination.plant/.local/share/Hevrin/"
+                             "graphs of the north plant, kept for the yearly report";
+        QTest::newRow("long folder, tab 0 titled") << 1 << deep;
+        QTest::newRow("long folder, every tab empty") << 0 << deep;
     }
     void gallery() {
         QFETCH(int, titled);
+        QFETCH(QString, folder);
+        p().GraphPath = env->path(folder);
+        QVERIFY(QDir().mkpath(p().GraphPath));
         const QString title = "Normalized permeate flow after the March 2024 clean"; // 51 characters
         for (int n = 0; n < titled; ++n) {
             writeTestSvg(GallerySlotPath(p().GraphPath, n));

@@ -40,6 +40,31 @@ void PictureBox::paintEvent(QPaintEvent*) {
                      QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
+PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void PathLabel::setWholeText(const QString& text) {
+    whole_ = text;
+    setToolTip(text);
+    fitText();
+}
+
+void PathLabel::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    fitText();
+}
+
+void PathLabel::showEvent(QShowEvent* e) {
+    QLabel::showEvent(e);
+    fitText();
+}
+
+void PathLabel::fitText() {
+    // A hidden label has no width of its own yet: it is shortened once it is shown.
+    setText(isVisible() ? fontMetrics().elidedText(whole_, Qt::ElideMiddle, contentsRect().width()) : whole_);
+}
+
 namespace {
 QString emptyCaption(int n) {
     return QStringLiteral("Tab ") + QString::number(n) + QStringLiteral(" empty");
@@ -104,7 +129,7 @@ frmPrintGraph::frmPrintGraph(Program& p, QWidget* parent) : QWidget(parent), p_(
     SSTab1->setObjectName("SSTab1");
     for (int n = 0; n < GallerySlotCount; ++n) {
         auto* page = new QWidget(SSTab1);
-        auto* label = new QLabel(page);
+        auto* label = new PathLabel(page);
         label->setObjectName(QStringLiteral("lblFile_%1").arg(n));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         auto* picture = new PictureBox(page);
@@ -157,14 +182,15 @@ void frmPrintGraph::LoadTabs() {
         const QString file = GallerySlotPath(p_.GraphPath, n);
         if (Picture1[n]->loadPicture(file) == PictureBox::Load::Missing) {
             SSTab1->setTabText(n, emptyCaption(n));
-            lblFile[n]->setText(QStringLiteral("File path: ") + p_.GraphPath +
-                                QStringLiteral("  ----  No File Found!"));
+            lblFile[n]->setWholeText(QStringLiteral("File path: ") + p_.GraphPath +
+                                     QStringLiteral("  ----  No File Found!"));
         } else {
             // A tab caption takes "&" for a shortcut mark: doubled, it shows as typed.
             SSTab1->setTabText(n,
                                QStringLiteral("#") + QString::number(n) + QLatin1Char(' ') +
                                    GallerySlotTitle(p_.IniFilePath, n).replace(u'&', QStringLiteral("&&")));
-            lblFile[n]->setText(QStringLiteral("File Path: ") + file + QStringLiteral(". Saved: ") + saved);
+            lblFile[n]->setWholeText(QStringLiteral("File Path: ") + file + QStringLiteral(". Saved: ") +
+                                     saved);
         }
     }
 }

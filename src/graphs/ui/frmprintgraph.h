@@ -31,6 +31,23 @@ private:
     std::unique_ptr<QSvgRenderer> picture_;
 };
 
+// A label that carries a path: shortened in its middle to the width it is given, and whole in
+// its tooltip, so that no folder name widens its window.
+class PathLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit PathLabel(QWidget* parent = nullptr);
+    void setWholeText(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void fitText();
+    QString whole_;
+};
+
 // The graph gallery "Graphs": one tab per slot with its picture; prints, clears and moves
 // the pictures. Reloads every tab each time it becomes the active window.
 class frmPrintGraph : public QWidget {
@@ -44,7 +61,7 @@ public:
     QPushButton* cmdClear = nullptr;
     QPushButton* cmdClearAll = nullptr;
     QTabWidget* SSTab1 = nullptr;
-    std::vector<QLabel*> lblFile;      // 0..9
+    std::vector<PathLabel*> lblFile;   // 0..9
     std::vector<PictureBox*> Picture1; // 0..9
 
     void Form_Activate();
