@@ -518,21 +518,57 @@ private slots:
         QCOMPARE(back1("P3"), 0.0);
     }
 
+    // A train whose row the calculation cannot load is named with its column, and keeps its
+    // values; the other trains are recalculated and the run ends as any other.
+    void unexpectedFailureEndsTheRunCleanly_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a word for a number")
+            << "FeedTemp" << QVariant("warm") << "\"warm\", which is not a number";
+        QTest::newRow("a number in another form")
+            << "FeedTemp" << QVariant("25,5") << "\"25,5\", which is not a number";
+        QTest::newRow("no such day") << "DateReference" << QVariant("2021-02-30 08:00:00")
+                                     << "which is not a date";
+        QTest::newRow("an element the database lacks")
+            << "ElementType" << QVariant(9) << "\"9\", which is not an element type";
+        QTest::newRow("an element type past 16 bits")
+            << "ElementType" << QVariant(40000) << "\"40000\", which is not a whole number";
+    }
     void unexpectedFailureEndsTheRunCleanly() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, said);
         Db t;
         t.project("P1", 1);
-        t.project("P2", 1, {{"FeedTemp", "warm"}});
+        t.project("P2", 1, {{column, value}});
         const QList<qint64> a = t.readings("P1", 1, 2);
+        const QList<qint64> b = t.readings("P2", 1, 2);
         t.p().CurrentProject.ProjectID = "Mine";
-        t.env.prompts.onMessage("Error #13 Type mismatch", Buttons::OK, "Hevrin", Answer::OK);
+        const QString named = "1 project train was not recalculated and keeps its values: Column " + column +
+                              " of project P2 train 1 holds ";
+        t.env.prompts.onMessage(named, Buttons::OK, "Hevrin", Answer::OK);
         const int before = t.versionRows();
-        t.recalculateAll();
+        const RecalcSummary sum = t.recalculateAll();
         QCOMPARE(t.env.prompts.verify(), QString());
+        QVERIFY2(t.env.prompts.shown().first().contains(said), qPrintable(t.env.prompts.shown().first()));
+        QVERIFY(t.p().status.text(1).contains(named));
+        QCOMPARE(sum.refused.size(), 1);
+        QCOMPARE(sum.failed, 0);
         for (qint64 id : a)
             QVERIFY(t.done(id));
-        QCOMPARE(t.versionRows(), before);
+        for (qint64 id : b)
+            QVERIFY(!t.done(id));
+        QCOMPARE(t.versionRows(), before + 1);
         QCOMPARE(t.endState(), QString());
         QCOMPARE(t.p().CurrentProject.ProjectID, QString("Mine"));
+        // The menu's run of that train alone says the same.
+        t.env.prompts.onMessage("Column " + column + " of project P2 train 1 holds", Buttons::OK, "Hevrin",
+                                Answer::OK);
+        QVERIFY(!RecalculateProject(t.p(), "P2", 1));
+        QCOMPARE(t.env.prompts.verify(), QString());
+        for (qint64 id : b)
+            QVERIFY(!t.done(id));
     }
 
     // The one-pass run against what the project-by-project run stored: each project row in
