@@ -577,6 +577,7 @@ RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress, c
         if (counted && dynamic_cast<const DbFailure*>(&e)) text += ". " + stoppedPartWay(committed, readings);
         p.prompts.message(text, Buttons::OK);
         sum.stopped = true;
+        sum.stopCause = text;
         // What the rolled-back batch went through counts for nothing.
         sum.readings = committed;
         finish(false, text);

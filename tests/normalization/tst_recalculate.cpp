@@ -680,15 +680,21 @@ private slots:
         QTest::addColumn<QStringList>("more");
         QTest::addColumn<int>("room"); // bytes the limit leaves above the element database; 0 no limit
         QTest::addColumn<QString>("said");
-        QTest::newRow("batch 0") << QStringList{"--batch", "0"} << 0 << "--batch";
-        QTest::newRow("batch abc") << QStringList{"--batch", "abc"} << 0 << "--batch";
-        QTest::newRow("limit met by the results") << QStringList{} << 64 * 1024 << "file-size limit of";
-        QTest::newRow("limit met by the element copy") << QStringList{} << -1 << "file-size limit of";
+        QTest::addColumn<bool>("failing"); // the first readings cannot be calculated
+        QTest::newRow("batch 0") << QStringList{"--batch", "0"} << 0 << "--batch" << false;
+        QTest::newRow("batch abc") << QStringList{"--batch", "abc"} << 0 << "--batch" << false;
+        QTest::newRow("limit met by the results")
+            << QStringList{} << 64 * 1024 << "file-size limit of" << false;
+        QTest::newRow("limit met by the element copy")
+            << QStringList{} << -1 << "file-size limit of" << false;
+        QTest::newRow("limit met after failed calculations")
+            << QStringList{} << 64 * 1024 << "file-size limit of" << true;
     }
     void recalcToolNamesWhatStopsIt() {
         QFETCH(QStringList, more);
         QFETCH(int, room);
         QFETCH(QString, said);
+        QFETCH(bool, failing);
         const QString bin = QCoreApplication::applicationDirPath();
         if (!QFile::exists(bin + "/hevrin-recalc") || !QFile::exists(bin + "/hevrin-bench-gen"))
             QSKIP("the bulk tools are not built");
@@ -700,11 +706,14 @@ private slots:
         gen.start(bin + "/hevrin-bench-gen", {"--readings", "3000", "--out", db, "--template", templ});
         QVERIFY(gen.waitForFinished(60000));
         QCOMPARE(gen.exitCode(), 0);
+        if (failing) Database::open(db).exec("UPDATE Data SET ConcFlow = 0 WHERE ID <= 3");
         const QByteArray before = test::readFile(db);
         QProcess run;
         {
             std::optional<test::FileSizeLimit> limit;
-            if (room != 0) limit.emplace(QFileInfo(elements).size() + room);
+            // After failed calculations the limit lies below the database's end, past its first pages.
+            if (room != 0)
+                limit.emplace(failing ? QFileInfo(db).size() - room : QFileInfo(elements).size() + room);
             // The tool must keep itself alive: it does not inherit the test's ignored signal.
             std::signal(SIGXFSZ, SIG_DFL);
             run.start(bin + "/hevrin-recalc", QStringList{"--database", db, "--elements", elements} + more);
@@ -716,9 +725,11 @@ private slots:
         QVERIFY(run.exitCode() != 0);
         const QString out = QString::fromLocal8Bit(run.readAllStandardOutput() + run.readAllStandardError());
         QVERIFY2(out.contains(said), qPrintable(out));
-        QVERIFY2(!out.contains("readings,") || out.contains("\n0 readings,"), qPrintable(out));
+        // Only a failed reading's emptied results were stored before the limit.
+        QVERIFY2(!out.contains("readings,") || out.contains(failing ? "\n1 readings," : "\n0 readings,"),
+                 qPrintable(out));
         QVERIFY(!QFile::exists(db + "-journal"));
-        QCOMPARE(test::readFile(db), before);
+        if (!failing) QCOMPARE(test::readFile(db), before);
     }
 
     void cancelLeavesEveryReadingOldOrNew() {
