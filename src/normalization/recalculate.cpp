@@ -243,6 +243,7 @@ qint32 RecalculateProject(Program& p, const ProjectInfoRecord& record, RunProgre
         return 0;
     }
     DataRecordCalculator calc(p, db);
+    calc.checkRanges = true;
     BatchClock batch(options.batches);
     qint32 i = 0;
     qint32 normalized = 0; // readings whose calculated columns were stored
@@ -470,6 +471,7 @@ RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress, c
         };
         if (!projects.empty() && maxId > 0) {
             calc = std::make_unique<DataRecordCalculator>(p, db);
+            calc->checkRanges = true;
             BatchClock batch(options.batches);
             TableStream stream(db, calc->selectFromData(), maxId);
             const auto flush = [&] {

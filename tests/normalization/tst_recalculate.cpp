@@ -304,6 +304,49 @@ private slots:
                     "Calculation run caused an error #11 Division by zero) and keep no results."));
     }
 
+    // A stored reading a column's range refuses fails as a calculation does, named with the
+    // rule, and keeps its raw values; the others are recalculated.
+    void readingOutsideItsRange_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("event below 0")
+            << "EventID" << QVariant(-5)
+            << "#6 Column EventID of the reading of P1 train 1 dated 2020-02-02 06:00:00 holds \"-5\", which "
+               "is not a whole number from 0 to 32767";
+        QTest::newRow("event past 16 bits")
+            << "EventID" << QVariant(40000)
+            << "#6 Column EventID of the reading of P1 train 1 dated 2020-02-02 06:00:00 holds \"40000\"";
+        QTest::newRow("bank 7") << "Bank" << QVariant(7)
+                                << "#6 Column Bank of the reading of P1 train 1 dated 2020-02-02 06:00:00 "
+                                   "holds \"7\", which is not a whole number from 1 to 3";
+    }
+    void readingOutsideItsRange() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, said);
+        Db t;
+        t.project("P1", 1);
+        const QList<qint64> ids = t.readings("P1", 1, 3);
+        Database::open(t.path).exec("UPDATE Data SET " + column + " = ? WHERE ID = ?", {value, ids[1]});
+        t.env.prompts.onMessage("Calculation run caused an error " + said, Buttons::OK, "Hevrin", Answer::OK)
+            .onMessage(CalcErrorPrompt, Buttons::OKCancel, "Hevrin", Answer::OK)
+            .onMessage("1 reading could not be calculated", Buttons::OK, "Hevrin", Answer::OK);
+        const RecalcSummary sum = t.recalculateAll();
+        QCOMPARE(t.env.prompts.verify(), QString());
+        QCOMPARE(sum.failed, 1);
+        QVERIFY(t.done(ids[0]) && !t.done(ids[1]) && t.done(ids[2]));
+        QCOMPARE(t.value(ids[1], column), value.toDouble());
+        // The run of the train alone.
+        t.loadCurrent("P1");
+        t.p().IgnoreCalcErrors = false;
+        t.env.prompts.onMessage(said, Buttons::OK, "Hevrin", Answer::OK)
+            .onMessage(CalcErrorPrompt, Buttons::OKCancel, "Hevrin", Answer::Cancel)
+            .onMessage("Update may not be complete", Buttons::OK, "Hevrin", Answer::OK);
+        QCOMPARE(RecalculateProject(t.p(), t.p().CurrentProject), 1);
+        QCOMPARE(t.env.prompts.verify(), QString());
+    }
+
     // A Null where the normalization reads a measurement it never computes with is no
     // failure: such readings are normalized, keep their Null and are counted.
     void nullUnusedMeasurementsAreNormalized() {
