@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QProcess>
 #include <QtTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -826,7 +827,12 @@ private slots:
         Started s;
         s.startWithProject();
         frmMain* m = s.main();
-        const QString deep = s.env.path("Plant records/North Bay Desalination/2026/Reverse osmosis train 1");
+        // As deep whatever the temporary folder's name: 97 characters, as under "/tmp".
+        const QString base = s.env.dir.path() + "/";
+        const QString deep =
+            base + QString("Plant records/North Bay Desalination/2026/Reverse osmosis train 1 of the plant")
+                       .left(std::max<qsizetype>(8, 97 - base.size()))
+                       .trimmed();
         QDir().mkpath(deep);
         QVERIFY(QFile::copy(s.data("db.hv3.mdb"), deep + "/db.hv3.mdb"));
         s.p().mainLabels.setDatabase(deep + "/db.hv3.mdb");
