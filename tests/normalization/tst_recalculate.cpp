@@ -567,6 +567,7 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("said");
+        QTest::newRow("no value") << "FeedTemp" << QVariant() << "holds no value, and one is needed";
         QTest::newRow("a word for a number")
             << "FeedTemp" << QVariant("warm") << "\"warm\", which is not a number";
         QTest::newRow("a number in another form")
