@@ -1,8 +1,7 @@
 #include "normalization/calculate.h"
 
-#include "core/refusal.h"
-
 #include "core/program.h"
+#include "core/refusal.h"
 
 #include <cmath>
 
