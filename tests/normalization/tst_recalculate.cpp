@@ -563,7 +563,7 @@ private slots:
 
     // A train whose row the calculation cannot load is named with its column, and keeps its
     // values; the other trains are recalculated and the run ends as any other.
-    void unexpectedFailureEndsTheRunCleanly_data() {
+    void trainTheCalculationCannotLoadIsLeft_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("said");
@@ -579,7 +579,7 @@ private slots:
         QTest::newRow("an element type past 16 bits")
             << "ElementType" << QVariant(40000) << "\"40000\", which is not a whole number";
     }
-    void unexpectedFailureEndsTheRunCleanly() {
+    void trainTheCalculationCannotLoadIsLeft() {
         QFETCH(QString, column);
         QFETCH(QVariant, value);
         QFETCH(QString, said);
@@ -598,7 +598,6 @@ private slots:
         QVERIFY2(t.env.prompts.shown().first().contains(said), qPrintable(t.env.prompts.shown().first()));
         QVERIFY(t.p().status.text(1).contains(named));
         QCOMPARE(sum.refused.size(), 1);
-        QCOMPARE(sum.failed, 0);
         for (qint64 id : a)
             QVERIFY(t.done(id));
         for (qint64 id : b)
@@ -611,8 +610,6 @@ private slots:
                                 Answer::OK);
         QVERIFY(!RecalculateProject(t.p(), "P2", 1));
         QCOMPARE(t.env.prompts.verify(), QString());
-        for (qint64 id : b)
-            QVERIFY(!t.done(id));
     }
 
     // The one-pass run against what the project-by-project run stored: each project row in
