@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(sum.failed), qPrintable(sum.firstFailure.left(200)));
     for (const QString& refused : sum.refused)
         std::printf("not recalculated: %s\n", qPrintable(refused));
+    if (!sum.stopCause.isEmpty()) std::printf("stopped: %s\n", qPrintable(sum.stopCause));
     printDiskAndMemory();
     return sum.stopped || sum.failed > 0 || !sum.refused.isEmpty() ? 1 : 0;
 }

@@ -18,6 +18,9 @@ struct RecordField {
     Field field;
 };
 
+// The program's 32-bit whole numbers.
+constexpr schema::WholeRange Int32{-2147483648LL, 2147483647LL};
+
 consteval const schema::Column& C(const char* name) {
     return schema::ProjectInfoColumn(name);
 }
@@ -131,13 +134,40 @@ QString columnWhere(const schema::Column& c, const DbRow& rs) {
     return "Column " + QLatin1String(c.name) + rowName(rs);
 }
 
+const RecordField* recordField(const schema::Column& c) {
+    for (const RecordField& f : recordFields)
+        if (f.column == &c) return &f;
+    return nullptr;
+}
+
+// What the record's field makes of a value its column's rule takes: a date, or a number the
+// field's size holds.
+std::optional<Refusal> fieldRefusal(const RecordField& f, const QVariant& v, const QString& where) {
+    if (conv::isNull(v)) return std::nullopt;
+    try {
+        std::visit([&](auto field) { as<std::remove_reference_t<decltype(ProjectInfoRecord().*field)>>(v); },
+                   f.field);
+    } catch (const DbError& e) {
+        const QString text = conv::toText(v);
+        if (e.number() == dberr::Overflow)
+            return Refusal::outOfRange(where, text,
+                                       std::holds_alternative<qint16 R::*>(f.field) ? schema::Int16 : Int32);
+        if (std::holds_alternative<QDateTime R::*>(f.field)) return Refusal::notADate(where, text);
+        return Refusal::notANumber(where, text);
+    }
+    return std::nullopt;
+}
+
 void readColumn(ProjectInfoRecord& r, const DbRow& rs, const RecordField& c) {
     const bool nullIsZero = c.column->null == schema::NullRule::ReadsZero;
     const QVariant v = rs.value(QLatin1String(c.column->name));
-    // The column's rule first.
-    if (const std::optional<Refusal> refused = schema::Check(*c.column, v, columnWhere(*c.column, rs))) {
-        if (refused->rule == Refusal::Rule::Missing) throw DbError(dberr::InvalidNull, "Invalid use of Null");
-        throw DbError(refused->rule == Refusal::Rule::NotANumber ? dberr::TypeMismatch : dberr::Overflow,
+    const QString where = columnWhere(*c.column, rs);
+    std::optional<Refusal> refused = schema::Check(*c.column, v, where);
+    if (!refused) refused = fieldRefusal(c, v, where);
+    if (refused) {
+        if (refused->rule == Refusal::Rule::Missing)
+            throw DbError(dberr::InvalidNull, "Invalid use of Null: " + refused->text);
+        throw DbError(refused->rule == Refusal::Rule::OutOfRange ? dberr::Overflow : dberr::TypeMismatch,
                       refused->text);
     }
     std::visit(
@@ -150,14 +180,49 @@ void readColumn(ProjectInfoRecord& r, const DbRow& rs, const RecordField& c) {
 
 } // namespace
 
-std::optional<Refusal> ProjectRowRefusal(const DbRow& rs) {
+std::optional<Refusal> ProjectRowRefusal(const DbRow& rs, const std::vector<ElementSpecRecord>* elements) {
+    bool whole = true; // every column the record loads is there
     for (const schema::Column& c : schema::ProjectInfo.columns) {
         const QString name = QLatin1String(c.name);
-        if (!rs.hasField(name)) continue;
-        if (std::optional<Refusal> refused = schema::Check(c, rs.value(name), columnWhere(c, rs)))
-            return refused;
+        const RecordField* f = recordField(c);
+        if (!rs.hasField(name)) {
+            whole = whole && !f;
+            continue;
+        }
+        const QVariant v = rs.value(name);
+        if (std::optional<Refusal> refused = schema::Check(c, v, columnWhere(c, rs))) return refused;
+        if (f)
+            if (std::optional<Refusal> refused = fieldRefusal(*f, v, columnWhere(c, rs))) return refused;
     }
-    return std::nullopt;
+    if (!elements || !whole) return std::nullopt;
+    ProjectInfoRecord record;
+    LoadProjectRecord(record, rs);
+    const auto missing = MissingElements(record, *elements);
+    if (missing.empty()) return std::nullopt;
+    const QString column = QLatin1String(missing.front().first);
+    return Refusal::notAnElement(columnWhere(*schema::Find(schema::ProjectInfo, column), rs),
+                                 QString::number(missing.front().second));
+}
+
+std::vector<std::pair<const char*, int>> MissingElements(const ProjectInfoRecord& record,
+                                                         const std::vector<ElementSpecRecord>& table) {
+    // Each type with the bank count from which the calculation reads it and from which it uses
+    // its values; a slot without an element (ID 0) holds none.
+    const struct {
+        const char* column;
+        int type, read, used;
+    } types[] = {{"ElementType", record.ElementType, 1, 1},
+                 {"ElementType_1", record.ElementType_1, 2, 2},
+                 {"ElementType_2", record.ElementType_2, 2, 2},
+                 {"ElementType_3", record.ElementType_3, 2, 3}};
+    std::vector<std::pair<const char*, int>> missing;
+    for (const auto& t : types) {
+        if (record.NumBanks < t.read) continue;
+        const bool addressable = t.type >= 0 && size_t(t.type) < table.size();
+        if (!addressable || (record.NumBanks >= t.used && table[size_t(t.type)].ID == 0))
+            missing.emplace_back(t.column, t.type);
+    }
+    return missing;
 }
 
 void LoadProjectRecord(ProjectInfoRecord& record, const DbRow& rs) {

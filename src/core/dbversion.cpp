@@ -239,12 +239,15 @@ namespace {
 QString causeOf(const DbError& e, const QString& path);
 } // namespace
 
-bool ProjectTrainExists(Program& p, const QString& projectId, qint16 trainNumber, QString* whyNot) {
+bool ProjectTrainExists(Program& p, const QString& projectId, qint16 trainNumber, QString* whyNot,
+                        QString* unusable) {
     try {
         Database db = Database::open(p.ProjectDatabasePath);
-        return !db.select("SELECT ID FROM ProjectInfo WHERE (ProjectID = ?) AND (TrainNumber = ?) LIMIT 1",
-                          {projectId, trainNumber})
-                    .isEmpty();
+        const DbRows rows =
+            db.select("SELECT * FROM ProjectInfo WHERE (ProjectID = ?) AND (TrainNumber = ?) LIMIT 1",
+                      {projectId, trainNumber});
+        if (unusable && !rows.isEmpty()) *unusable = UnusableTrainCause(rows.first());
+        return !rows.isEmpty();
     } catch (const DbError& e) {
         if (whyNot) *whyNot = causeOf(e, p.ProjectDatabasePath);
         return false;
@@ -441,14 +444,13 @@ QString UnusableTrainCause(const DbRow& row) {
     constexpr schema::WholeRange banks = schema::ProjectInfoColumn("NumBanks").range;
     static_assert(!banks.any() && banks.most - banks.least < 10, "named one by one in the message");
     const QVariant v = row.value(QStringLiteral("NumBanks"));
-    // A Null is named, with its column, by the record's load.
-    const auto named = [](const std::optional<Refusal>& r) { return r && r->rule != Refusal::Rule::Missing; };
-    if (named(schema::Check(schema::ProjectInfoColumn("NumBanks"), v, {})))
+    const std::optional<Refusal> banksRefused = schema::Check(schema::ProjectInfoColumn("NumBanks"), v, {});
+    if (banksRefused && banksRefused->rule != Refusal::Rule::Missing)
         return "Project \"" + row.toText(QStringLiteral("ProjectID")) + "\" train " +
                row.value(QStringLiteral("TrainNumber")).toString() + " has NumBanks " + v.toString() +
                ": a train has " + wholeNumbersText(banks) + " banks";
     // Every other rule of the row, in the words every road says; the caller ends the sentence.
-    if (const std::optional<Refusal> r = ProjectRowRefusal(row); named(r)) return r->text.chopped(1);
+    if (const std::optional<Refusal> r = ProjectRowRefusal(row)) return r->text.chopped(1);
     return {};
 }
 

@@ -46,7 +46,9 @@ void WriteDbVersion(Program& p);
 // Whether ProjectDatabasePath holds the project train. False too when the database cannot be
 // read (another program's lock held past the wait, a journal that cannot be played back):
 // `whyNot` then says why, in start-up's words, and stays empty for a train that is not there.
-bool ProjectTrainExists(Program& p, const QString& projectId, qint16 trainNumber, QString* whyNot = nullptr);
+// `unusable` gets why a train that is there cannot be used (UnusableTrainCause), or nothing.
+bool ProjectTrainExists(Program& p, const QString& projectId, qint16 trainNumber, QString* whyNot = nullptr,
+                        QString* unusable = nullptr);
 
 // Reads the version and the ProjectInfo and Data row counts of the database at path and
 // brings a 1.3 database below revision 20 up to 1.3.20 (the specific-flux columns and the
@@ -89,8 +91,8 @@ QString WritingToolRefusal(const QString& path);
 QString DanglingLinkTarget(const QString& path);
 
 // Why the project train of a ProjectInfo row cannot be used: "Project "P1" train 2 has NumBanks
-// 4: a train has 1, 2 or 3 banks", or another value its column's rule refuses in the words of
-// the refusal (ProjectRowRefusal); empty when it can.
+// 4: a train has 1, 2 or 3 banks", or another value the record cannot load (a Null included) in
+// the words of the refusal (ProjectRowRefusal); empty when it can.
 // A database holding such a train stays usable for its other trains.
 QString UnusableTrainCause(const DbRow& row);
 // Those causes for each train of the database at path, in ProjectInfo's order.

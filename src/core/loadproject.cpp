@@ -7,6 +7,7 @@
 #include "core/mlstring.h"
 #include "core/opendatabase.h"
 #include "core/program.h"
+#include "core/refusal.h"
 #include "core/settings.h"
 #include "platform/database.h"
 
@@ -126,13 +127,14 @@ void LoadMyProject(Program& p) {
             db->select("SELECT * FROM ProjectInfo WHERE (ProjectID = ?) AND (TrainNumber = ?)",
                        {p.CurrentProject.ProjectID, p.CurrentProject.TrainNumber});
         if (!rows.isEmpty()) {
-            if (const QString cause = UnusableTrainCause(rows.first()); !cause.isEmpty()) {
+            // A Null is mended in the project window: the load below names it and says how.
+            const std::optional<Refusal> refused = ProjectRowRefusal(rows.first());
+            if (refused && refused->rule != Refusal::Rule::Missing) {
+                const QString cause = UnusableTrainCause(rows.first());
                 p.CurrentProjectLoaded = false;
                 p.status.setText(1, NotFoundText(p.CurrentProject.ProjectID));
                 db->close();
-                p.prompts.message("Hevrin cannot make this train the current project:\r\n" + cause +
-                                      ".\r\n\r\nPlease SELECT or CREATE another project.",
-                                  Buttons::OK, Icon::None, Title);
+                p.prompts.message(UnusableCurrentTrainText(cause), Buttons::OK, Icon::None, Title);
                 chooseAnotherProject(p);
                 return;
             }
@@ -156,6 +158,11 @@ void LoadMyProject(Program& p) {
     } catch (const RunError& e) {
         reportLoadFailure(p, e);
     }
+}
+
+QString UnusableCurrentTrainText(const QString& cause) {
+    return "Hevrin cannot make this train the current project:\r\n" + cause +
+           ".\r\n\r\nPlease SELECT or CREATE another project.";
 }
 
 QString CurrentProjectStatus(const Program& p) {

@@ -16,6 +16,9 @@ void LoadMyProject(Program& p);
 // when no project was ever chosen (a fresh start), "NO CURRENT PROJECT".
 QString NotFoundText(const QString& projectId);
 
+// What the windows say of a current train the record cannot load, given UnusableTrainCause.
+QString UnusableCurrentTrainText(const QString& cause);
+
 // Panel 1 of the status bar: the current project and train once loaded, else NotFoundText.
 QString CurrentProjectStatus(const Program& p);
 

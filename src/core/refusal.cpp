@@ -34,6 +34,11 @@ Refusal Refusal::missing(const QString& where) {
     return {Rule::Missing, where + " holds no value, and one is needed."};
 }
 
+Refusal Refusal::notAnElement(const QString& where, const QString& value) {
+    return {Rule::NotAnElement,
+            where + " holds \"" + value + "\", which is not an element type of the element database."};
+}
+
 Refusal Refusal::calculationFailed(const QString& failure) {
     return {Rule::CalculationFailed, GetMlString(602, "Calculation or calculated Data Storage Error ") + "0" +
                                          GetMlString(611, " ") + failure};

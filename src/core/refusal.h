@@ -12,7 +12,15 @@ namespace hv {
 // where the value came from as that road knows it: a box ("Number of Vessels, B 1"), a sheet
 // cell, a file's line and field, a stored reading or project row.
 struct Refusal {
-    enum class Rule { AlreadyStored, NotANumber, NotADate, OutOfRange, Missing, CalculationFailed };
+    enum class Rule {
+        AlreadyStored,
+        NotANumber,
+        NotADate,
+        OutOfRange,
+        Missing,
+        NotAnElement,
+        CalculationFailed
+    };
     Rule rule;
     QString text;
 
@@ -23,6 +31,8 @@ struct Refusal {
     static Refusal notADate(const QString& where, const QString& value);
     static Refusal outOfRange(const QString& where, const QString& value, schema::WholeRange range);
     static Refusal missing(const QString& where);
+    // An element type the element database does not hold, where a calculation needs its values.
+    static Refusal notAnElement(const QString& where, const QString& value);
     // A reading whose normalization failed, with the calculation's own words.
     static Refusal calculationFailed(const QString& failure);
 };

@@ -1,6 +1,7 @@
 #include "normalization/calculate.h"
 
 #include "core/program.h"
+#include "core/refusal.h"
 
 #include <cmath>
 
@@ -101,6 +102,17 @@ DataRecordCalculator::DataRecordCalculator(Program& p, SqliteConnection& db) : p
         readPos_[size_t(i)] = c.isEmpty() ? -1 : int(select.size());
         if (!c.isEmpty()) select << quoteIdent(c);
     }
+    for (const schema::Column& c : schema::Data.columns) {
+        if (c.range.any() || c.kind == schema::Kind::Key) continue;
+        const QString name = actual(c.name);
+        if (name.isEmpty()) continue;
+        qsizetype at = select.indexOf(quoteIdent(name));
+        if (at < 0) {
+            at = select.size();
+            select << quoteIdent(name);
+        }
+        ranged_.emplace_back(&c, int(at));
+    }
     select_ = "SELECT " + select.join(", ") + " FROM Data ";
 
     if (actual("ElapsedTimeHrs").isEmpty()) return; // every reading fails on reading it
@@ -153,6 +165,18 @@ bool DataRecordCalculator::calculate(const SqliteStatement& row, ProjectInfoReco
                                      const ReferenceSide& side, LastNormalizedValues* last) {
     DataWorking w;
     const qint64 id = row.int64(0);
+    for (const auto& [column, at] : ranged_) {
+        if (!checkRanges) break;
+        const QVariant v = row.value(at);
+        if (!schema::Check(*column, v, {})) continue;
+        const Refusal r = *schema::Check(*column, v,
+                                         "Column " + QLatin1String(column->name) + " of the reading of " +
+                                             row.value(2).toString() + " train " + row.value(3).toString() +
+                                             " dated " + row.value(1).toString());
+        return fail(
+            RunError(r.rule == Refusal::Rule::OutOfRange ? dberr::Overflow : dberr::TypeMismatch, r.text),
+            &row, cp, w, -1);
+    }
     try {
         RowSource source{row, readPos_};
         ReadWorking(w, source);

@@ -5,7 +5,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "core/datatables.h"
 #include "normalization/normalize.h"
 #include "platform/sqlite.h"
 
@@ -100,6 +103,9 @@ public:
     // is (the caller undoes it). True: a failed reading's results are emptied and the
     // failure shown unless IgnoreCalcErrors is set.
     bool reportFailures = true;
+    // The recalculations set it: a stored reading whose value a column's range refuses
+    // (schema::Check: a bank, an event) fails as a calculation does, named with the rule.
+    bool checkRanges = false;
     QString lastFailure;      // of the newest failure
     QString lastFailureFirst; // of the first failure
     qint64 failures = 0;      // since the calculator was made
@@ -118,6 +124,7 @@ private:
     std::array<bool, 4> specFlux_{};
     std::unique_ptr<SqliteStatement> update_;
     std::unique_ptr<SqliteStatement> updateElapsed_;
+    std::vector<std::pair<const schema::Column*, int>> ranged_; // Data columns with a range, by position
     std::unique_ptr<SqliteStatement> rowById_;
     std::unique_ptr<SqliteStatement> emptyResults_;
     ProjectInfoRecord& reference();

@@ -1,5 +1,6 @@
 #include "normalization/intake.h"
 
+#include "core/currentproject.h"
 #include "core/program.h"
 #include "core/refusal.h"
 #include "core/typedinput.h"
@@ -10,10 +11,6 @@
 namespace hv {
 
 namespace {
-
-bool holds(const std::vector<ElementSpecRecord>& table, int type) {
-    return type >= 0 && size_t(type) < table.size() && table[size_t(type)].ID != 0;
-}
 
 const char* const ReadingPoint = "reading";
 
@@ -32,17 +29,8 @@ bool isCalculated(const QString& column) {
 
 QList<int> MissingElementTypes(const ProjectInfoRecord& cp, const std::vector<ElementSpecRecord>& table) {
     QList<int> missing;
-    auto need = [&](int type, bool used) {
-        // A type the calculation reads without using its values only has to be addressable.
-        const bool ok = used ? holds(table, type) : type >= 0 && size_t(type) < table.size();
-        if (!ok && !missing.contains(type)) missing << type;
-    };
-    need(cp.ElementType, true);
-    if (cp.NumBanks >= 2) {
-        need(cp.ElementType_1, true);
-        need(cp.ElementType_2, true);
-        need(cp.ElementType_3, cp.NumBanks >= 3);
-    }
+    for (const auto& [column, type] : MissingElements(cp, table))
+        if (!missing.contains(type)) missing << type;
     return missing;
 }
 

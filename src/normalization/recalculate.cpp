@@ -243,6 +243,7 @@ qint32 RecalculateProject(Program& p, const ProjectInfoRecord& record, RunProgre
         return 0;
     }
     DataRecordCalculator calc(p, db);
+    calc.checkRanges = true;
     BatchClock batch(options.batches);
     qint32 i = 0;
     qint32 normalized = 0; // readings whose calculated columns were stored
@@ -303,7 +304,19 @@ bool RecalculateProject(Program& p, const QString& projectId, qint16 train) {
     std::optional<ProjectInfoRecord> record;
     try {
         Database db = Database::open(p.ProjectDatabasePath);
-        record = ReadProjectRecord(db, projectId, train);
+        const DbRows rows =
+            db.select(QStringLiteral("SELECT * FROM ProjectInfo WHERE (ProjectID = ?) AND (TrainNumber = ?)"),
+                      {projectId, qint64(train)});
+        if (!rows.isEmpty()) {
+            // As the whole-database run: a train the calculation cannot load keeps its values.
+            if (const std::optional<Refusal> r = ProjectRowRefusal(rows.first(), &p.ElementTable)) {
+                const QString text = r->text + " The train was not recalculated and keeps its values.";
+                p.status.setText(1, text);
+                p.prompts.message(text, Buttons::OK);
+                return false;
+            }
+            LoadProjectRecord(record.emplace(), rows.first());
+        }
     } catch (const RunError& e) {
         p.prompts.message("Error #" + QString::number(e.number()) + " " + e.description(), Buttons::OK);
         return false;
@@ -407,7 +420,7 @@ RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress, c
             for (const auto& [row, storedId] : rows) {
                 // A train whose row a column's rule refuses is named and its readings left as
                 // they are; any other row that cannot be loaded ends the run below.
-                if (const std::optional<Refusal> r = ProjectRowRefusal(row)) {
+                if (const std::optional<Refusal> r = ProjectRowRefusal(row, &p.ElementTable)) {
                     sum.refused << r->text;
                     continue;
                 }
@@ -458,6 +471,7 @@ RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress, c
         };
         if (!projects.empty() && maxId > 0) {
             calc = std::make_unique<DataRecordCalculator>(p, db);
+            calc->checkRanges = true;
             BatchClock batch(options.batches);
             TableStream stream(db, calc->selectFromData(), maxId);
             const auto flush = [&] {
@@ -565,6 +579,7 @@ RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress, c
         if (counted && dynamic_cast<const DbFailure*>(&e)) text += ". " + stoppedPartWay(committed, readings);
         p.prompts.message(text, Buttons::OK);
         sum.stopped = true;
+        sum.stopCause = text;
         // What the rolled-back batch went through counts for nothing.
         sum.readings = committed;
         finish(false, text);

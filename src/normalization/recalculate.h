@@ -59,6 +59,7 @@ struct RecalcSummary {
     QString firstFailure;  // the cause of the first of them
     QStringList refused;   // project rows a rule refuses, each named: their readings are left as they are
     bool stopped = false;
+    QString stopCause; // the words that ended a stopped run, said whatever failed before it
 };
 RecalcSummary RecalculateAllProjectsCounted(Program& p, RunProgress& progress,
                                             const RecalcOptions& options = {});

@@ -356,7 +356,8 @@ private slots:
         QTest::newRow("text") << QVariant("two") << "Project \"P2\" train 2 has NumBanks two" + range;
         QTest::newRow("three") << QVariant(3) << QString();
         QTest::newRow("one") << QVariant(1) << QString();
-        QTest::newRow("Null, named by the load") << QVariant() << QString();
+        QTest::newRow("Null") << QVariant()
+                              << "Column NumBanks of project P2 train 2 holds no value, and one is needed";
     }
     void trainsOutsideTheBankRange() {
         QFETCH(QVariant, banks);

@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QProcess>
 #include <QtTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "core/backup.h"
 #include "core/dbversion.h"
+#include "core/loadproject.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "core/startup.h"
@@ -674,7 +676,25 @@ private slots:
 
     // A train of other than 1 to 3 banks is named at start-up; it cannot be made current, and
     // the database's other trains can.
+    // Start-up names a train whose row the record cannot load, and so does every item that would
+    // work on it as the current project.
+    void trainOutsideTheBankRangeAtStartUp_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("loadSays");
+        const QString banks = "Project \"P1\" train 2 has NumBanks 4: a train has 1, 2 or 3 banks";
+        const QString null = "Column FeedTemp of project P1 train 2 holds no value, and one is needed";
+        QTest::newRow("four banks") << "NumBanks" << QVariant(4) << banks
+                                    << "Hevrin cannot make this train the current project:\r\n" + banks;
+        QTest::newRow("Null feed temperature")
+            << "FeedTemp" << QVariant() << null << "94 - Invalid use of Null: " + null;
+    }
     void trainOutsideTheBankRangeAtStartUp() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, cause);
+        QFETCH(QString, loadSays);
         Started s;
         s.set("ShowSplash", "No");
         s.set("Project", "P1");
@@ -682,18 +702,23 @@ private slots:
         const QString db = s.data("db.hv3.mdb");
         test::makeBlankDatabase(db);
         test::insertProjectInfo(db, 3);
-        test::insertProjectInfo(db, 3, {{"TrainNumber", 2}, {"NumBanks", 4}});
-        const QString cause = "Project \"P1\" train 2 has NumBanks 4: a train has 1, 2 or 3 banks.";
+        test::insertProjectInfo(db, 3, {{"TrainNumber", 2}, {column, value}});
         s.prompts
             .onMessage("The project database\r\n" + db + "\r\nholds a train Hevrin cannot use:\r\n" + cause,
                        Buttons::OK, "Hevrin", Answer::OK)
-            .onMessage("Hevrin cannot make this train the current project:\r\n" + cause, Buttons::OK,
-                       "Hevrin", Answer::OK);
+            .onMessage(loadSays, Buttons::OK, "Hevrin", Answer::OK);
         QVERIFY(!Main(s.p()).endProgram);
         QCOMPARE(s.prompts.verify(), QString());
         QVERIFY(s.p().DbValid);
         QVERIFY(!s.p().CurrentProjectLoaded);
         QCOMPARE(s.p().CurrentProject.NumBanks, qint16(0));
+        // Data entry does not open on it.
+        s.p().windows.registerFactory("frmData", [] { return new QWidget; });
+        emit s.main()->mnuData->aboutToShow();
+        s.prompts.onMessage(UnusableCurrentTrainText(cause), Buttons::OK, "Hevrin", Answer::OK);
+        s.main()->findChild<QAction*>("mnuDataEntry")->trigger();
+        QCOMPARE(s.prompts.verify(), QString());
+        QVERIFY(!s.p().windows.isLoaded("frmData"));
 
         s.p().CurrentProject.TrainNumber = 1;
         s.main()->LoadMyProject();
@@ -802,7 +827,12 @@ private slots:
         Started s;
         s.startWithProject();
         frmMain* m = s.main();
-        const QString deep = s.env.path("Plant records/North Bay Desalination/2026/Reverse osmosis train 1");
+        // As deep whatever the temporary folder's name: 97 characters, as under "/tmp".
+        const QString base = s.env.dir.path() + "/";
+        const QString deep =
+            base + QString("Plant records/North Bay Desalination/2026/Reverse osmosis train 1 of the plant")
+                       .left(std::max<qsizetype>(8, 97 - base.size()))
+                       .trimmed();
         QDir().mkpath(deep);
         QVERIFY(QFile::copy(s.data("db.hv3.mdb"), deep + "/db.hv3.mdb"));
         s.p().mainLabels.setDatabase(deep + "/db.hv3.mdb");

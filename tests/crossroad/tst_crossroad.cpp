@@ -6,6 +6,7 @@
 #include "collection/pollrun.h"
 #include "collection/reading.h"
 #include "collection/readingcheck.h"
+#include "core/currentproject.h"
 #include "core/dbversion.h"
 #include "core/refusal.h"
 #include "core/typedinput.h"
@@ -54,9 +55,13 @@ struct Case {
     }
 };
 
+// A number as a number; any other text as stored text.
 QVariant projectValue(const QString& text) {
     if (text.isEmpty()) return {};
-    return text.contains('.') ? QVariant(text.toDouble()) : QVariant(text.toLongLong());
+    bool whole = false, number = false;
+    const qint64 n = text.toLongLong(&whole);
+    const double x = text.toDouble(&number);
+    return whole ? QVariant(n) : number ? QVariant(x) : QVariant(text);
 }
 
 // FROM migrated into TO as the migration window runs it.
@@ -367,7 +372,16 @@ struct ProjectRoads {
             .scalar("SELECT NormalizedPermFlow FROM Data WHERE ProjectID = ?", {id});
     }
 
-    // Start-up's warning of the trains it cannot use; a Null is named by the record's load.
+    // The rule the case's row breaks, as the recalculation asks it.
+    std::optional<Refusal> rule(const ProjectCase& c) {
+        twoTrains(c);
+        const DbRow row = Database::open(p().ProjectDatabasePath)
+                              .select("SELECT * FROM ProjectInfo WHERE ProjectID = 'P2'")
+                              .first();
+        return ProjectRowRefusal(row, &p().ElementTable);
+    }
+
+    // Start-up's warning of the trains it cannot use.
     ProjectOutcome startUp(const ProjectCase& c) {
         twoTrains(c);
         return {UnusableTrainsText(p().ProjectDatabasePath)};
@@ -450,6 +464,7 @@ struct ProjectRoads {
         test::makeReferencePlant(p(), 1);
         Database db = Database::open(p().ProjectDatabasePath);
         const std::unique_ptr<RecordSet> rs = TrainProjectRecord(db, {c.column}, "P1", 1);
+        rs->setDateColumns({"DateReference", "DateInstallation", "DateStartUp"}); // as its window
         rs->moveFirst();
         try {
             rs->setValue(c.column, rs->valueFromText(c.column, c.text));
@@ -564,6 +579,8 @@ private slots:
         QTest::addColumn<QString>("text"); // "" for Null
         QTest::addColumn<int>("kind");
         const int range = int(Refusal::Rule::OutOfRange), missing = int(Refusal::Rule::Missing), none = -1;
+        const int number = int(Refusal::Rule::NotANumber), date = int(Refusal::Rule::NotADate);
+        const int element = int(Refusal::Rule::NotAnElement);
         // clang-format off
         QTest::newRow("four banks") << "NumBanks" << "4" << range;
         QTest::newRow("no banks") << "NumBanks" << "0" << range;
@@ -577,17 +594,19 @@ private slots:
         QTest::newRow("32768 elements per vessel") << "ElementsPerVessel_1" << "32768" << range;
         QTest::newRow("Null kept") << "TrainsSame" << "" << none;
         QTest::newRow("Null read as 0") << "numVessels_1" << "" << none;
+        QTest::newRow("reference date that is no date") << "DateReference" << "2021-02-30 08:00:00" << date;
+        QTest::newRow("feed temperature stored as text") << "FeedTemp" << "25,5" << number;
+        QTest::newRow("element the element database lacks") << "ElementType" << "999" << element;
         // clang-format on
     }
     void projectRoads() {
         QFETCH(QString, column);
         QFETCH(QString, text);
         QFETCH(int, kind);
-        const std::optional<Refusal> rule =
-            schema::Check(*schema::Find(schema::ProjectInfo, column), projectValue(text), QString());
+        const std::optional<Refusal> rule = ProjectRoads().rule({column, text});
         QCOMPARE(rule ? int(rule->rule) : -1, kind);
         // The sentence of the rule, without the road's place and the sentence's end.
-        const QString sentence = rule ? rule->text.trimmed().chopped(1) : QString();
+        const QString sentence = rule ? rule->text.mid(rule->text.indexOf(" holds")).chopped(1) : QString();
         QStringList differ;
         const auto compare = [&](const char* road, const ProjectOutcome& o, bool ownWords = false) {
             const bool said =
@@ -596,20 +615,30 @@ private slots:
                 differ << QString("%1 (good train done: %2): %3").arg(road).arg(o.goodDone).arg(o.said);
             return said && o.goodDone;
         };
+        // The recalculation names the train as well as the column.
+        const ProjectOutcome recalculated = ProjectRoads().recalculation({column, text});
+        if (compare("recalculation", recalculated) && rule &&
+            (!recalculated.said.contains("P2 train ") || recalculated.kept.toDouble() != -1.0))
+            differ << "recalculation: the refused train not named, or its values changed to " +
+                          recalculated.kept.toString();
+        // Only the calculation uses an element's values: every other road keeps such a train, and
+        // stores its readings without calculated values.
+        if (kind == int(Refusal::Rule::NotAnElement)) {
+            QVERIFY2(differ.isEmpty(), qPrintable(differ.join('\n')));
+            return;
+        }
+        // The exchange file names a date in its own stricter words.
+        const bool fileWords = kind == int(Refusal::Rule::NotADate);
         bool goodCopied = false;
         const QString migrated = ProjectRoads().migration({column, text}, goodCopied);
         const QString edited = ProjectRoads().recordEditor({column, text});
-        compare("exchange import", {ProjectRoads().exchange({column, text}).remove("accepted")});
+        compare("exchange import", {ProjectRoads().exchange({column, text}).remove("accepted")}, fileWords);
         compare("migration", {migrated, goodCopied});
         compare("record editor", {edited == "stored" ? QString() : edited});
-        // Start-up names the train in its own words; a Null is named by the record's load.
-        if (kind != int(Refusal::Rule::Missing))
-            compare("start-up", ProjectRoads().startUp({column, text}), true);
-        const ProjectOutcome recalculated = ProjectRoads().recalculation({column, text});
-        if (compare("recalculation", recalculated) && rule && recalculated.kept.toDouble() != -1.0)
-            differ << "recalculation: the refused train's values changed to " + recalculated.kept.toString();
+        // Start-up names the train in its own words.
+        compare("start-up", ProjectRoads().startUp({column, text}), true);
         const ProjectOutcome exported = ProjectRoads().exportAndImport({column, text});
-        if (compare("exchange export", exported) && !rule && !conv::isNull(exported.kept))
+        if (compare("exchange export", exported, fileWords) && !rule && !conv::isNull(exported.kept))
             differ << "exchange export: the Null came back as " + exported.kept.toString();
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join('\n')));
     }

@@ -304,6 +304,49 @@ private slots:
                     "Calculation run caused an error #11 Division by zero) and keep no results."));
     }
 
+    // A stored reading a column's range refuses fails as a calculation does, named with the
+    // rule, and keeps its raw values; the others are recalculated.
+    void readingOutsideItsRange_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("event below 0")
+            << "EventID" << QVariant(-5)
+            << "#6 Column EventID of the reading of P1 train 1 dated 2020-02-02 06:00:00 holds \"-5\", which "
+               "is not a whole number from 0 to 32767";
+        QTest::newRow("event past 16 bits")
+            << "EventID" << QVariant(40000)
+            << "#6 Column EventID of the reading of P1 train 1 dated 2020-02-02 06:00:00 holds \"40000\"";
+        QTest::newRow("bank 7") << "Bank" << QVariant(7)
+                                << "#6 Column Bank of the reading of P1 train 1 dated 2020-02-02 06:00:00 "
+                                   "holds \"7\", which is not a whole number from 1 to 3";
+    }
+    void readingOutsideItsRange() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, said);
+        Db t;
+        t.project("P1", 1);
+        const QList<qint64> ids = t.readings("P1", 1, 3);
+        Database::open(t.path).exec("UPDATE Data SET " + column + " = ? WHERE ID = ?", {value, ids[1]});
+        t.env.prompts.onMessage("Calculation run caused an error " + said, Buttons::OK, "Hevrin", Answer::OK)
+            .onMessage(CalcErrorPrompt, Buttons::OKCancel, "Hevrin", Answer::OK)
+            .onMessage("1 reading could not be calculated", Buttons::OK, "Hevrin", Answer::OK);
+        const RecalcSummary sum = t.recalculateAll();
+        QCOMPARE(t.env.prompts.verify(), QString());
+        QCOMPARE(sum.failed, 1);
+        QVERIFY(t.done(ids[0]) && !t.done(ids[1]) && t.done(ids[2]));
+        QCOMPARE(t.value(ids[1], column), value.toDouble());
+        // The run of the train alone.
+        t.loadCurrent("P1");
+        t.p().IgnoreCalcErrors = false;
+        t.env.prompts.onMessage(said, Buttons::OK, "Hevrin", Answer::OK)
+            .onMessage(CalcErrorPrompt, Buttons::OKCancel, "Hevrin", Answer::Cancel)
+            .onMessage("Update may not be complete", Buttons::OK, "Hevrin", Answer::OK);
+        QCOMPARE(RecalculateProject(t.p(), t.p().CurrentProject), 1);
+        QCOMPARE(t.env.prompts.verify(), QString());
+    }
+
     // A Null where the normalization reads a measurement it never computes with is no
     // failure: such readings are normalized, keep their Null and are counted.
     void nullUnusedMeasurementsAreNormalized() {
@@ -518,21 +561,55 @@ private slots:
         QCOMPARE(back1("P3"), 0.0);
     }
 
-    void unexpectedFailureEndsTheRunCleanly() {
+    // A train whose row the calculation cannot load is named with its column, and keeps its
+    // values; the other trains are recalculated and the run ends as any other.
+    void trainTheCalculationCannotLoadIsLeft_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no value") << "FeedTemp" << QVariant() << "holds no value, and one is needed";
+        QTest::newRow("a word for a number")
+            << "FeedTemp" << QVariant("warm") << "\"warm\", which is not a number";
+        QTest::newRow("a number in another form")
+            << "FeedTemp" << QVariant("25,5") << "\"25,5\", which is not a number";
+        QTest::newRow("no such day") << "DateReference" << QVariant("2021-02-30 08:00:00")
+                                     << "which is not a date";
+        QTest::newRow("an element the database lacks")
+            << "ElementType" << QVariant(9) << "\"9\", which is not an element type";
+        QTest::newRow("an element type past 16 bits")
+            << "ElementType" << QVariant(40000) << "\"40000\", which is not a whole number";
+    }
+    void trainTheCalculationCannotLoadIsLeft() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, said);
         Db t;
         t.project("P1", 1);
-        t.project("P2", 1, {{"FeedTemp", "warm"}});
+        t.project("P2", 1, {{column, value}});
         const QList<qint64> a = t.readings("P1", 1, 2);
+        const QList<qint64> b = t.readings("P2", 1, 2);
         t.p().CurrentProject.ProjectID = "Mine";
-        t.env.prompts.onMessage("Error #13 Type mismatch", Buttons::OK, "Hevrin", Answer::OK);
+        const QString named = "1 project train was not recalculated and keeps its values: Column " + column +
+                              " of project P2 train 1 holds ";
+        t.env.prompts.onMessage(named, Buttons::OK, "Hevrin", Answer::OK);
         const int before = t.versionRows();
-        t.recalculateAll();
+        const RecalcSummary sum = t.recalculateAll();
         QCOMPARE(t.env.prompts.verify(), QString());
+        QVERIFY2(t.env.prompts.shown().first().contains(said), qPrintable(t.env.prompts.shown().first()));
+        QVERIFY(t.p().status.text(1).contains(named));
+        QCOMPARE(sum.refused.size(), 1);
         for (qint64 id : a)
             QVERIFY(t.done(id));
-        QCOMPARE(t.versionRows(), before);
+        for (qint64 id : b)
+            QVERIFY(!t.done(id));
+        QCOMPARE(t.versionRows(), before + 1);
         QCOMPARE(t.endState(), QString());
         QCOMPARE(t.p().CurrentProject.ProjectID, QString("Mine"));
+        // The menu's run of that train alone says the same.
+        t.env.prompts.onMessage("Column " + column + " of project P2 train 1 holds", Buttons::OK, "Hevrin",
+                                Answer::OK);
+        QVERIFY(!RecalculateProject(t.p(), "P2", 1));
+        QCOMPARE(t.env.prompts.verify(), QString());
     }
 
     // The one-pass run against what the project-by-project run stored: each project row in
@@ -644,15 +721,21 @@ private slots:
         QTest::addColumn<QStringList>("more");
         QTest::addColumn<int>("room"); // bytes the limit leaves above the element database; 0 no limit
         QTest::addColumn<QString>("said");
-        QTest::newRow("batch 0") << QStringList{"--batch", "0"} << 0 << "--batch";
-        QTest::newRow("batch abc") << QStringList{"--batch", "abc"} << 0 << "--batch";
-        QTest::newRow("limit met by the results") << QStringList{} << 64 * 1024 << "file-size limit of";
-        QTest::newRow("limit met by the element copy") << QStringList{} << -1 << "file-size limit of";
+        QTest::addColumn<bool>("failing"); // the first readings cannot be calculated
+        QTest::newRow("batch 0") << QStringList{"--batch", "0"} << 0 << "--batch" << false;
+        QTest::newRow("batch abc") << QStringList{"--batch", "abc"} << 0 << "--batch" << false;
+        QTest::newRow("limit met by the results")
+            << QStringList{} << 64 * 1024 << "file-size limit of" << false;
+        QTest::newRow("limit met by the element copy")
+            << QStringList{} << -1 << "file-size limit of" << false;
+        QTest::newRow("limit met after failed calculations")
+            << QStringList{} << 64 * 1024 << "file-size limit of" << true;
     }
     void recalcToolNamesWhatStopsIt() {
         QFETCH(QStringList, more);
         QFETCH(int, room);
         QFETCH(QString, said);
+        QFETCH(bool, failing);
         const QString bin = QCoreApplication::applicationDirPath();
         if (!QFile::exists(bin + "/hevrin-recalc") || !QFile::exists(bin + "/hevrin-bench-gen"))
             QSKIP("the bulk tools are not built");
@@ -664,11 +747,14 @@ private slots:
         gen.start(bin + "/hevrin-bench-gen", {"--readings", "3000", "--out", db, "--template", templ});
         QVERIFY(gen.waitForFinished(60000));
         QCOMPARE(gen.exitCode(), 0);
+        if (failing) Database::open(db).exec("UPDATE Data SET ConcFlow = 0 WHERE ID <= 3");
         const QByteArray before = test::readFile(db);
         QProcess run;
         {
             std::optional<test::FileSizeLimit> limit;
-            if (room != 0) limit.emplace(QFileInfo(elements).size() + room);
+            // After failed calculations the limit lies below the database's end, past its first pages.
+            if (room != 0)
+                limit.emplace(failing ? QFileInfo(db).size() - room : QFileInfo(elements).size() + room);
             // The tool must keep itself alive: it does not inherit the test's ignored signal.
             std::signal(SIGXFSZ, SIG_DFL);
             run.start(bin + "/hevrin-recalc", QStringList{"--database", db, "--elements", elements} + more);
@@ -680,9 +766,11 @@ private slots:
         QVERIFY(run.exitCode() != 0);
         const QString out = QString::fromLocal8Bit(run.readAllStandardOutput() + run.readAllStandardError());
         QVERIFY2(out.contains(said), qPrintable(out));
-        QVERIFY2(!out.contains("readings,") || out.contains("\n0 readings,"), qPrintable(out));
+        // Only a failed reading's emptied results were stored before the limit.
+        QVERIFY2(!out.contains("readings,") || out.contains(failing ? "\n1 readings," : "\n0 readings,"),
+                 qPrintable(out));
         QVERIFY(!QFile::exists(db + "-journal"));
-        QCOMPARE(test::readFile(db), before);
+        if (!failing) QCOMPARE(test::readFile(db), before);
     }
 
     void cancelLeavesEveryReadingOldOrNew() {

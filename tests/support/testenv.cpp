@@ -1,6 +1,8 @@
 #include "support/testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,7 +10,24 @@
 
 namespace hv::test {
 
-TestEnv::TestEnv() {
+namespace {
+
+// The system's temporary folder, or, where this user cannot write there (a TMPDIR another user
+// owns), the first shared one that can be written.
+QString writableTempFolder() {
+    const auto writable = [](const QString& folder) {
+        const QFileInfo f(folder);
+        return f.isDir() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    };
+    for (const QString& folder :
+         {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QStringLiteral("/dev/shm")})
+        if (writable(folder)) return folder;
+    return QDir::tempPath();
+}
+
+} // namespace
+
+TestEnv::TestEnv() : dir(writableTempFolder() + "/" + QCoreApplication::applicationName() + "-XXXXXX") {
     UseWallClockTime();
     QDir(dir.path()).mkpath("program");
     QDir(dir.path()).mkpath("user");

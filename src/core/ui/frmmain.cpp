@@ -426,9 +426,15 @@ void frmMain::Navigate(const QString& target) {
 
 bool frmMain::projectAvailable() {
     if (p_.ProjectDatabasePath.isEmpty()) return false;
-    QString cause;
-    if (ProjectTrainExists(p_, p_.CurrentProject.ProjectID, p_.CurrentProject.TrainNumber, &cause))
-        return true;
+    QString cause, unusable;
+    if (ProjectTrainExists(p_, p_.CurrentProject.ProjectID, p_.CurrentProject.TrainNumber, &cause,
+                           &unusable)) {
+        if (unusable.isEmpty()) return true;
+        // Start-up's check: a window must not take readings under a train the record cannot load.
+        p_.status.setText(1, NotFoundText(p_.CurrentProject.ProjectID));
+        p_.prompts.message(UnusableCurrentTrainText(unusable), Buttons::OK, Icon::None, Title);
+        return false;
+    }
     if (cause.isEmpty()) {
         p_.status.setText(1, "No valid project selected. Please select a new project");
         return false;
