@@ -218,7 +218,7 @@ private slots:
             test::writeTestSvg(slot, Qt::blue);
             locked.emplace(slot);
             QVERIFY(locked->held());
-            reason = locked->refusal();
+            reason = locked->qtRefusal();
         } else if (fault == "folder") {
             QVERIFY(QFile::remove(slot));
             QVERIFY(QDir().mkdir(slot));

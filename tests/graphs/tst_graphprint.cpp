@@ -369,7 +369,7 @@ private slots:
         if (fault == "read-only file" || fault == "read-only folder") {
             locked.emplace(fault == "read-only file" ? chartx : env.dir.path());
             QVERIFY(locked->held());
-            reason = locked->refusal();
+            reason = locked->qtRefusal();
         } else if (fault == "folder") {
             QVERIFY(QFile::remove(chartx));
             QVERIFY(QDir().mkdir(chartx));

@@ -405,7 +405,7 @@ private slots:
         if (fault == "read-only") {
             locked.emplace(file);
             QVERIFY(locked->held());
-            reason = locked->refusal();
+            reason = locked->qtRefusal();
         }
         if (button == "btnJPG") env->prompts.onSaveFile(file);
         env->prompts.onMessage("The graph image could not be saved as " + file + ": " + reason, Buttons::OK,

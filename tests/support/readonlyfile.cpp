@@ -57,4 +57,8 @@ QString ReadOnlyFile::refusal() const {
     return QString::fromLocal8Bit(std::strerror(immutable_ ? EPERM : EACCES));
 }
 
+QString ReadOnlyFile::qtRefusal() const {
+    return qt_error_string(immutable_ ? EPERM : EACCES);
+}
+
 } // namespace hv::test

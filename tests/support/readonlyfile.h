@@ -21,6 +21,9 @@ public:
     // The system's words for a write refused here: "Operation not permitted" under the flag,
     // "Permission denied" under the permissions.
     QString refusal() const;
+    // The same in Qt's words, as QFile and QSaveFile give them: Qt keeps its own English for
+    // some numbers, whatever the computer's language.
+    QString qtRefusal() const;
 
 private:
     struct Kept {
