@@ -478,8 +478,8 @@ void frmProject::keyPressEvent(QKeyEvent* event) {
 
 void frmProject::closeEvent(QCloseEvent* event) {
     if (CreatingProject && typedUnsaved_ &&
-        p_.prompts.message("The values you typed have not been saved. Close and lose them?", Buttons::YesNo,
-                           Icon::Question) != Answer::Yes) {
+        p_.prompts.message("The values you typed have not been saved. Close and lose them?",
+                           Buttons::YesNoDefaultNo, Icon::Question) != Answer::Yes) {
         event->ignore();
         return;
     }
@@ -889,7 +889,9 @@ void frmProject::cmdCreate_Click() {
 // Abandons the wizard and leaves the window: nothing of the run is stored, and the question
 // just answered is not asked again by the close.
 void frmProject::cmdCancel_Click() {
-    if (p_.prompts.message("Cancel project creation?", Buttons::YesNo, Icon::Question) != Answer::Yes) return;
+    if (p_.prompts.message("Cancel project creation?", Buttons::YesNoDefaultNo, Icon::Question) !=
+        Answer::Yes)
+        return;
     typedUnsaved_ = false;
     close();
 }
@@ -987,6 +989,13 @@ void frmProject::ConfigureForm() {
     }
     cmdSave->setEnabled(false);
     cmdCancel->setVisible(create);
+    // The wizard's buttons keep their places from step to step: a click aimed at one that has
+    // gone must not land on the one that would move up into its place.
+    for (QPushButton* b : {cmdBack, cmdNext}) {
+        QSizePolicy kept = b->sizePolicy();
+        kept.setRetainSizeWhenHidden(create);
+        b->setSizePolicy(kept);
+    }
     CreatingProject = create;
     lblReference->hide();
     for (QRadioButton* o : optBanks)
