@@ -1190,6 +1190,7 @@ private slots:
                 count("Elements per Vessel, Sys", "2.5"));
         refused("per vessel, too many", 2, "txtFields_501", "40000", true,
                 count("Elements per Vessel, B 1", "40000"));
+        refused("vessels, one past the largest", 3, "txtFields_401", "32768", true, count(v1, "32768"));
         refused("trains, fraction", 1, "txtNumTrains", "1.5", true, count("Number of Trains", "1.5", 1));
         refused("area, emptied", 3, "txtFields_201", "", false, empty);
         refused("one-bank area, emptied", 1, "txtFields_200", "", false, empty);
