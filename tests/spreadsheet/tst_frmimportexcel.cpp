@@ -839,7 +839,8 @@ private slots:
     }
 
     // The help windows show their texts whole: the formats note the window opens, and the
-    // import steps.
+    // import steps. Also in a font whose lines are taller than its rounded line spacing, as
+    // many Japanese fonts' are (DejaVu's at 10.5 points).
     void helpWindowsShowWhole() {
         Import im(3);
         RegisterSpreadsheetWindows(im.p());
@@ -847,12 +848,21 @@ private slots:
         QVERIFY(w);
         w->show();
         w->cmdFormat->click();
-        for (const QString& name : {QString("frmDate"), QString("frmImportHelp")}) {
-            QWidget* help = im.p().windows.showSingle(name);
-            QVERIFY(help && help->isVisible());
-            const QStringList cut = test::cutOffTexts(help);
-            QVERIFY2(cut.isEmpty(), qPrintable(name + ":\n" + cut.join('\n')));
-            help->close();
+        const struct UsualFont {
+            QFont font = QApplication::font();
+            ~UsualFont() { QApplication::setFont(font); }
+        } usual;
+        QFont taller = usual.font;
+        taller.setPointSizeF(10.5);
+        for (const QFont& font : {usual.font, taller}) {
+            QApplication::setFont(font);
+            for (const QString& name : {QString("frmDate"), QString("frmImportHelp")}) {
+                QWidget* help = im.p().windows.showSingle(name);
+                QVERIFY(help && help->isVisible());
+                const QStringList cut = test::cutOffTexts(help);
+                QVERIFY2(cut.isEmpty(), qPrintable(name + ":\n" + cut.join('\n')));
+                help->close();
+            }
         }
         QCOMPARE(im.env.prompts.verify(), QString());
     }
