@@ -1408,8 +1408,8 @@ private slots:
     }
 
     // Every mode, and every wizard step, fits a 1280 x 800 screen with a desktop's frame and
-    // shows every text whole; the grids follow the window's size; the wrapped check-box
-    // captions still work their boxes.
+    // shows every text whole, also in a taller font; the grids follow the window's size; the
+    // wrapped check-box captions still work their boxes.
     void windowFitsAScreen() {
         test::TestEnv env;
         test::prepare(env);
@@ -1467,6 +1467,13 @@ private slots:
                 }
                 delete w;
             }
+        }
+        {
+            const test::AppFontOfSize taller;
+            w = openWindow(p, Create);
+            runWizardTo(*w, 10, 3, UnitPreset::US, longId, 12);
+            fits(*w, "a taller font");
+            delete w;
         }
         w = openWindow(p, Create);
         runWizardTo(*w, 6, 3, UnitPreset::CMD, "Fits", 1); // the longest directions

@@ -839,8 +839,7 @@ private slots:
     }
 
     // The help windows show their texts whole: the formats note the window opens, and the
-    // import steps. Also in a font whose lines are taller than its rounded line spacing, as
-    // many Japanese fonts' are (DejaVu's at 10.5 points).
+    // import steps; also in a font whose lines are taller than its rounded line spacing.
     void helpWindowsShowWhole() {
         Import im(3);
         RegisterSpreadsheetWindows(im.p());
@@ -848,14 +847,9 @@ private slots:
         QVERIFY(w);
         w->show();
         w->cmdFormat->click();
-        const struct UsualFont {
-            QFont font = QApplication::font();
-            ~UsualFont() { QApplication::setFont(font); }
-        } usual;
-        QFont taller = usual.font;
-        taller.setPointSizeF(10.5);
-        for (const QFont& font : {usual.font, taller}) {
-            QApplication::setFont(font);
+        for (bool taller : {false, true}) {
+            std::optional<test::AppFontOfSize> font;
+            if (taller) font.emplace();
             for (const QString& name : {QString("frmDate"), QString("frmImportHelp")}) {
                 QWidget* help = im.p().windows.showSingle(name);
                 QVERIFY(help && help->isVisible());

@@ -1,4 +1,6 @@
 #pragma once
+#include <QApplication>
+#include <QFont>
 #include <QSize>
 #include <QStringList>
 
@@ -31,6 +33,23 @@ class QWidget;
 // typing of any length: they scroll it, and only their place in the window is checked.
 // With HEVRIN_SHOTS set to a folder, a picture of the window is saved there as it is checked.
 namespace hv::test {
+
+// While it lives, the application's font at another point size: 10.5 points of the usual font
+// lays each line out taller than its rounded line spacing, as many Japanese fonts do.
+class AppFontOfSize {
+public:
+    explicit AppFontOfSize(qreal points = 10.5) {
+        QFont f = usual_;
+        f.setPointSizeF(points);
+        QApplication::setFont(f);
+    }
+    ~AppFontOfSize() { QApplication::setFont(usual_); }
+    AppFontOfSize(const AppFontOfSize&) = delete;
+    AppFontOfSize& operator=(const AppFontOfSize&) = delete;
+
+private:
+    QFont usual_ = QApplication::font();
+};
 
 // A 1280 x 800 screen less what a desktop adds: side borders, a title bar and a panel.
 inline constexpr QSize MaxWindowSize{1260, 760};

@@ -50,6 +50,7 @@ constexpr int CheckCaptionWidth = 380;
 constexpr int MaxWidth = 1260; // and the frame a desktop adds
 constexpr int MaxHeight = 760; // a title bar and a panel take the rest of 800
 constexpr int ElementColumnWidth = 150;
+constexpr qreal SmallestPointSize = 7; // a font is made no smaller to fit the screen
 
 // A list box wide enough for the longest of its first items, within the bounds.
 void widenToItems(QComboBox* box, int items, int least, int most) {
@@ -128,21 +129,40 @@ void frmProject::showEvent(QShowEvent* event) {
 void frmProject::fitToScreen() {
     auto* scroll = findChild<QScrollArea*>(QStringLiteral("scrollContent"));
     QWidget* content = scroll->widget();
-    content->adjustSize();
-    layout()->activate();
     QSize room(MaxWidth, MaxHeight);
     if (const QScreen* s = screen()) room = room.boundedTo(s->availableGeometry().size());
     const int sides = layout()->contentsMargins().left() + layout()->contentsMargins().right();
-    // The rows above the scrolled part (the list, the buttons) may be the widest.
-    const int wide =
-        std::min(std::max(content->sizeHint().width() + sides, sizeHint().width()), room.width());
-    // Wrapped captions take the height the width they get gives them; measured at the width
-    // a scroll bar would leave, so that the height never asks for the bar that narrows it.
     const int bar = scroll->verticalScrollBar()->sizeHint().width();
-    int high = content->sizeHint().height();
-    if (content->hasHeightForWidth()) high = std::max(high, content->heightForWidth(wide - sides - bar));
-    high += sizeHint().height() - scroll->sizeHint().height();
+    // A font taller than the window is laid out for (many Japanese ones are) would leave it
+    // scrolling on a screen it fits: its font is made smaller, half a point at a time, until
+    // the content fits.
+    setFont(QFont());
+    int wide = 0, high = 0;
+    for (;;) {
+        roomForDirections();
+        content->adjustSize();
+        layout()->activate();
+        // The rows above the scrolled part (the list, the buttons) may be the widest.
+        const int wanted = std::max(content->sizeHint().width() + sides, sizeHint().width());
+        wide = std::min(wanted, room.width());
+        // Wrapped captions take the height the width they get gives them; measured at the width
+        // a scroll bar would leave, so that the height never asks for the bar that narrows it.
+        high = content->sizeHint().height();
+        if (content->hasHeightForWidth()) high = std::max(high, content->heightForWidth(wide - sides - bar));
+        high += sizeHint().height() - scroll->sizeHint().height();
+        if ((high <= room.height() && wanted <= room.width()) || font().pointSizeF() <= SmallestPointSize)
+            break;
+        QFont smaller = font();
+        smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+        setFont(smaller);
+    }
     resize(QSize(wide + (high > room.height() ? bar : 0), high).boundedTo(room));
+}
+
+// A window does not grow for wrapped text: room for the longest directions (six lines).
+void frmProject::roomForDirections() {
+    lblDirections->setMinimumHeight(lblDirections->fontMetrics().lineSpacing() * 6 +
+                                    2 * lblDirections->margin() + 2 * lblDirections->frameWidth());
 }
 
 void frmProject::buildControls() {
@@ -191,9 +211,6 @@ void frmProject::buildControls() {
     lblDirections->setFrameShape(QFrame::StyledPanel);
     lblDirections->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblDirections->setMargin(4);
-    // A window does not grow for wrapped text: leave room for the longest directions (six lines).
-    lblDirections->setMinimumHeight(lblDirections->fontMetrics().lineSpacing() * 6 +
-                                    2 * lblDirections->margin() + 2 * lblDirections->frameWidth());
     // The wizard's buttons stand beside its directions.
     auto* directions = new QHBoxLayout;
     directions->addWidget(lblDirections, 1);
