@@ -50,7 +50,7 @@ constexpr int CheckCaptionWidth = 380;
 constexpr int MaxWidth = 1260; // and the frame a desktop adds
 constexpr int MaxHeight = 760; // a title bar and a panel take the rest of 800
 constexpr int ElementColumnWidth = 150;
-constexpr qreal SmallestPointSize = 7; // a font is made no smaller to fit the screen
+constexpr qreal SmallestPointSize = 6; // a font is made no smaller to fit the screen
 
 // A list box wide enough for the longest of its first items, within the bounds.
 void widenToItems(QComboBox* box, int items, int least, int most) {
@@ -143,14 +143,19 @@ void frmProject::fitToScreen() {
         content->adjustSize();
         layout()->activate();
         // The rows above the scrolled part (the list, the buttons) may be the widest.
-        const int wanted = std::max(content->sizeHint().width() + sides, sizeHint().width());
-        wide = std::min(wanted, room.width());
-        // Wrapped captions take the height the width they get gives them; measured at the width
-        // a scroll bar would leave, so that the height never asks for the bar that narrows it.
-        high = content->sizeHint().height();
-        if (content->hasHeightForWidth()) high = std::max(high, content->heightForWidth(wide - sides - bar));
-        high += sizeHint().height() - scroll->sizeHint().height();
-        if ((high <= room.height() && wanted <= room.width()) || font().pointSizeF() <= SmallestPointSize)
+        wide = std::min(std::max(content->sizeHint().width() + sides, sizeHint().width()), room.width());
+        const bool narrow =
+            std::max(content->minimumSizeHint().width() + sides, minimumSizeHint().width()) <= room.width();
+        // Wrapped captions take the height the width they get gives them.
+        const auto highAt = [&](int width) {
+            int h = content->sizeHint().height();
+            if (content->hasHeightForWidth()) h = std::max(h, content->heightForWidth(width));
+            return h + sizeHint().height() - scroll->sizeHint().height();
+        };
+        // Measured at the width a scroll bar would leave, so that the height never asks for the
+        // bar that narrows it; the content fits when at the whole width it needs no bar.
+        high = highAt(wide - sides - bar);
+        if ((narrow && highAt(wide - sides) <= room.height()) || font().pointSizeF() <= SmallestPointSize)
             break;
         QFont smaller = font();
         smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
