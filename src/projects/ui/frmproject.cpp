@@ -134,7 +134,7 @@ void frmProject::fitToScreen() {
     const int sides = layout()->contentsMargins().left() + layout()->contentsMargins().right();
     const int bar = scroll->verticalScrollBar()->sizeHint().width();
     // A font taller than the window is laid out for (many Japanese ones are) would leave it
-    // scrolling on a screen it fits: its font is made smaller, half a point at a time, until
+    // scrolling on a 1280 x 800 screen: its font is made smaller, half a point at a time, until
     // the content fits.
     setFont(QFont());
     int wide = 0, high = 0;
@@ -164,7 +164,8 @@ void frmProject::fitToScreen() {
     resize(QSize(wide + (high > room.height() ? bar : 0), high).boundedTo(room));
 }
 
-// A window does not grow for wrapped text: room for the longest directions (six lines).
+// A window does not grow for wrapped text: room for the longest directions (six lines) in the
+// font it has now.
 void frmProject::roomForDirections() {
     lblDirections->setMinimumHeight(lblDirections->fontMetrics().lineSpacing() * 6 +
                                     2 * lblDirections->margin() + 2 * lblDirections->frameWidth());
