@@ -1469,7 +1469,7 @@ private slots:
             }
         }
         {
-            const test::AppFontOfSize taller;
+            const test::TallerAppFont taller;
             w = openWindow(p, Create);
             runWizardTo(*w, 10, 3, UnitPreset::US, longId, 12);
             fits(*w, "a taller font");

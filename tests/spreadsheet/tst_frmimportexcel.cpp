@@ -848,7 +848,7 @@ private slots:
         w->show();
         w->cmdFormat->click();
         for (bool taller : {false, true}) {
-            std::optional<test::AppFontOfSize> font;
+            std::optional<test::TallerAppFont> font;
             if (taller) font.emplace();
             for (const QString& name : {QString("frmDate"), QString("frmImportHelp")}) {
                 QWidget* help = im.p().windows.showSingle(name);

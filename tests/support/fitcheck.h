@@ -34,21 +34,16 @@ class QWidget;
 // With HEVRIN_SHOTS set to a folder, a picture of the window is saved there as it is checked.
 namespace hv::test {
 
-// While it lives, the application's font at another point size: 10.5 points of the usual font
-// lays each line out taller than its rounded line spacing, as many Japanese fonts do.
-class AppFontOfSize {
-public:
-    explicit AppFontOfSize(qreal points = 10.5) {
-        QFont f = usual_;
-        f.setPointSizeF(points);
-        QApplication::setFont(f);
+// While it lives, the application's font at 10.5 points, whose lines are laid out taller than
+// its rounded line spacing, as many Japanese fonts' are.
+struct TallerAppFont {
+    QFont usual = QApplication::font();
+    TallerAppFont() {
+        QFont taller = usual;
+        taller.setPointSizeF(10.5);
+        QApplication::setFont(taller);
     }
-    ~AppFontOfSize() { QApplication::setFont(usual_); }
-    AppFontOfSize(const AppFontOfSize&) = delete;
-    AppFontOfSize& operator=(const AppFontOfSize&) = delete;
-
-private:
-    QFont usual_ = QApplication::font();
+    ~TallerAppFont() { QApplication::setFont(usual); }
 };
 
 // A 1280 x 800 screen less what a desktop adds: side borders, a title bar and a panel.
