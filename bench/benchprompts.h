@@ -14,7 +14,10 @@ public:
     Answer message(const QString& text, Buttons buttons, Icon, const QString&) override {
         if (++messages == 1) first = text;
         last = text;
-        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::OK;
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ||
+                       buttons == Buttons::YesNoCancel
+                   ? Answer::Yes
+                   : Answer::OK;
     }
     std::optional<QString> input(const QString&, const QString&, const QString& d) override { return d; }
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }

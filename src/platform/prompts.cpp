@@ -144,6 +144,8 @@ static const char* buttonsName(Buttons b) {
         return "OK/Cancel";
     case Buttons::YesNo:
         return "Yes/No";
+    case Buttons::YesNoDefaultNo:
+        return "Yes/No, No by default";
     case Buttons::YesNoCancel:
         return "Yes/No/Cancel";
     case Buttons::RetryCancel:
@@ -162,8 +164,9 @@ Answer ScriptedPrompts::message(const QString& text, Buttons buttons, Icon, cons
     if (s && s->title && *s->title != title)
         failures_ << QString("expected title \"%1\", got \"%2\": %3").arg(*s->title, title, text);
     if (!s)
-        return buttons == Buttons::OK ? Answer::OK
-                                      : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
+        return buttons == Buttons::OK                                            ? Answer::OK
+               : buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No
+                                                                                 : Answer::Cancel;
     return s->answer;
 }
 

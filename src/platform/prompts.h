@@ -8,7 +8,8 @@ class QPrinter;
 
 namespace hv {
 
-enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// YesNoDefaultNo asks a question whose Yes throws work away: Return answers No.
+enum class Buttons { OK, OKCancel, YesNo, YesNoDefaultNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class Icon { None, Information, Warning, Critical, Question };
 enum class Answer { OK, Cancel, Yes, No, Retry, Abort, Ignore };
 

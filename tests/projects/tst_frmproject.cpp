@@ -522,11 +522,11 @@ private slots:
             QPointer<frmProject> w = openWindow(p, Create);
             runWizardTo(*w, step + 1, 3, UnitPreset::CMD, "Never", 2);
             if (step >= 6) QTest::keyClicks(w->txtDescription, "typed");
-            env.prompts.onMessage("Cancel project creation?", Buttons::YesNo, "Hevrin", Answer::No);
+            env.prompts.onMessage("Cancel project creation?", Buttons::YesNoDefaultNo, "Hevrin", Answer::No);
             w->cmdCancel->click();
             settle();
             QVERIFY(!w.isNull() && w->WizardStep > 1);
-            env.prompts.onMessage("Cancel project creation?", Buttons::YesNo, "Hevrin", Answer::Yes);
+            env.prompts.onMessage("Cancel project creation?", Buttons::YesNoDefaultNo, "Hevrin", Answer::Yes);
             w->cmdCancel->click();
             settle();
             QCOMPARE(env.prompts.verify(), QString());
@@ -608,14 +608,14 @@ private slots:
         };
         if (typed) {
             const QString question = "The values you typed have not been saved. Close and lose them?";
-            env.prompts.onMessage(question, Buttons::YesNo, "Hevrin", Answer::No);
+            env.prompts.onMessage(question, Buttons::YesNoDefaultNo, "Hevrin", Answer::No);
             closeIt();
             settle();
             QCOMPARE(env.prompts.verify(), QString());
             QVERIFY(!w.isNull() && w->isVisible());
             QCOMPARE(w->txtData[3]->text(), QString("10"));
             QCOMPARE(w->WizardStep, qint16(6));
-            env.prompts.onMessage(question, Buttons::YesNo, "Hevrin", Answer::Yes);
+            env.prompts.onMessage(question, Buttons::YesNoDefaultNo, "Hevrin", Answer::Yes);
         }
         closeIt();
         settle();
@@ -1190,6 +1190,7 @@ private slots:
                 count("Elements per Vessel, Sys", "2.5"));
         refused("per vessel, too many", 2, "txtFields_501", "40000", true,
                 count("Elements per Vessel, B 1", "40000"));
+        refused("vessels, one past the largest", 3, "txtFields_401", "32768", true, count(v1, "32768"));
         refused("trains, fraction", 1, "txtNumTrains", "1.5", true, count("Number of Trains", "1.5", 1));
         refused("area, emptied", 3, "txtFields_201", "", false, empty);
         refused("one-bank area, emptied", 1, "txtFields_200", "", false, empty);
@@ -1407,8 +1408,8 @@ private slots:
     }
 
     // Every mode, and every wizard step, fits a 1280 x 800 screen with a desktop's frame and
-    // shows every text whole; the grids follow the window's size; the wrapped check-box
-    // captions still work their boxes.
+    // shows every text whole, also in a taller font; the grids follow the window's size; the
+    // wrapped check-box captions still work their boxes.
     void windowFitsAScreen() {
         test::TestEnv env;
         test::prepare(env);
@@ -1448,13 +1449,31 @@ private slots:
         QVERIFY(w->txtFields[303]->width() > narrow);
         delete w;
 
+        // The wizard's buttons keep the places they have at step 3, where all four show, so a
+        // click aimed at one never lands on another.
         for (int layout : {0, 3}) {
-            for (int step = 1; step <= 11; ++step) {
+            std::map<QString, QRect> places;
+            for (int step : {3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}) {
                 w = openWindow(p, Create);
                 runWizardTo(*w, step, layout, UnitPreset::US, longId, 12);
-                fits(*w, QString("layout %1, step %2").arg(layout).arg(step));
+                const QString where = QString("layout %1, step %2").arg(layout).arg(step);
+                fits(*w, where);
+                for (const QPushButton* b : {w->cmdBack, w->cmdNext, w->cmdCreate, w->cmdCancel}) {
+                    const QRect place(b->mapTo(w, QPoint()), b->size());
+                    if (step == 3) places[b->objectName()] = place;
+                    if (b->isVisible())
+                        QVERIFY2(place == places[b->objectName()],
+                                 qPrintable(where + ": " + b->objectName()));
+                }
                 delete w;
             }
+        }
+        {
+            const test::TallerAppFont taller;
+            w = openWindow(p, Create);
+            runWizardTo(*w, 10, 3, UnitPreset::US, longId, 12);
+            fits(*w, "a taller font");
+            delete w;
         }
         w = openWindow(p, Create);
         runWizardTo(*w, 6, 3, UnitPreset::CMD, "Fits", 1); // the longest directions

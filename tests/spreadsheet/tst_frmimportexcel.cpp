@@ -839,7 +839,7 @@ private slots:
     }
 
     // The help windows show their texts whole: the formats note the window opens, and the
-    // import steps.
+    // import steps; also in a font whose lines are taller than its rounded line spacing.
     void helpWindowsShowWhole() {
         Import im(3);
         RegisterSpreadsheetWindows(im.p());
@@ -847,12 +847,16 @@ private slots:
         QVERIFY(w);
         w->show();
         w->cmdFormat->click();
-        for (const QString& name : {QString("frmDate"), QString("frmImportHelp")}) {
-            QWidget* help = im.p().windows.showSingle(name);
-            QVERIFY(help && help->isVisible());
-            const QStringList cut = test::cutOffTexts(help);
-            QVERIFY2(cut.isEmpty(), qPrintable(name + ":\n" + cut.join('\n')));
-            help->close();
+        for (bool taller : {false, true}) {
+            std::optional<test::TallerAppFont> font;
+            if (taller) font.emplace();
+            for (const QString& name : {QString("frmDate"), QString("frmImportHelp")}) {
+                QWidget* help = im.p().windows.showSingle(name);
+                QVERIFY(help && help->isVisible());
+                const QStringList cut = test::cutOffTexts(help);
+                QVERIFY2(cut.isEmpty(), qPrintable(name + ":\n" + cut.join('\n')));
+                help->close();
+            }
         }
         QCOMPARE(im.env.prompts.verify(), QString());
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QApplication>
+#include <QFont>
 #include <QSize>
 #include <QStringList>
 
@@ -31,6 +33,18 @@ class QWidget;
 // typing of any length: they scroll it, and only their place in the window is checked.
 // With HEVRIN_SHOTS set to a folder, a picture of the window is saved there as it is checked.
 namespace hv::test {
+
+// While it lives, the application's font at 10.5 points, whose lines are laid out taller than
+// its rounded line spacing, as many Japanese fonts' are.
+struct TallerAppFont {
+    QFont usual = QApplication::font();
+    TallerAppFont() {
+        QFont taller = usual;
+        taller.setPointSizeF(10.5);
+        QApplication::setFont(taller);
+    }
+    ~TallerAppFont() { QApplication::setFont(usual); }
+};
 
 // A 1280 x 800 screen less what a desktop adds: side borders, a title bar and a panel.
 inline constexpr QSize MaxWindowSize{1260, 760};

@@ -50,6 +50,7 @@ constexpr int CheckCaptionWidth = 380;
 constexpr int MaxWidth = 1260; // and the frame a desktop adds
 constexpr int MaxHeight = 760; // a title bar and a panel take the rest of 800
 constexpr int ElementColumnWidth = 150;
+constexpr qreal SmallestPointSize = 6; // a font is made no smaller to fit the screen
 
 // A list box wide enough for the longest of its first items, within the bounds.
 void widenToItems(QComboBox* box, int items, int least, int most) {
@@ -128,21 +129,46 @@ void frmProject::showEvent(QShowEvent* event) {
 void frmProject::fitToScreen() {
     auto* scroll = findChild<QScrollArea*>(QStringLiteral("scrollContent"));
     QWidget* content = scroll->widget();
-    content->adjustSize();
-    layout()->activate();
     QSize room(MaxWidth, MaxHeight);
     if (const QScreen* s = screen()) room = room.boundedTo(s->availableGeometry().size());
     const int sides = layout()->contentsMargins().left() + layout()->contentsMargins().right();
-    // The rows above the scrolled part (the list, the buttons) may be the widest.
-    const int wide =
-        std::min(std::max(content->sizeHint().width() + sides, sizeHint().width()), room.width());
-    // Wrapped captions take the height the width they get gives them; measured at the width
-    // a scroll bar would leave, so that the height never asks for the bar that narrows it.
     const int bar = scroll->verticalScrollBar()->sizeHint().width();
-    int high = content->sizeHint().height();
-    if (content->hasHeightForWidth()) high = std::max(high, content->heightForWidth(wide - sides - bar));
-    high += sizeHint().height() - scroll->sizeHint().height();
+    // A font taller than the window is laid out for (many Japanese ones are) would leave it
+    // scrolling on a 1280 x 800 screen: its font is made smaller, half a point at a time, until
+    // the content fits.
+    setFont(QFont());
+    int wide = 0, high = 0;
+    for (;;) {
+        roomForDirections();
+        content->adjustSize();
+        layout()->activate();
+        // The rows above the scrolled part (the list, the buttons) may be the widest.
+        wide = std::min(std::max(content->sizeHint().width() + sides, sizeHint().width()), room.width());
+        const bool narrow =
+            std::max(content->minimumSizeHint().width() + sides, minimumSizeHint().width()) <= room.width();
+        // Wrapped captions take the height the width they get gives them.
+        const auto highAt = [&](int width) {
+            int h = content->sizeHint().height();
+            if (content->hasHeightForWidth()) h = std::max(h, content->heightForWidth(width));
+            return h + sizeHint().height() - scroll->sizeHint().height();
+        };
+        // Measured at the width a scroll bar would leave, so that the height never asks for the
+        // bar that narrows it; the content fits when at the whole width it needs no bar.
+        high = highAt(wide - sides - bar);
+        if ((narrow && highAt(wide - sides) <= room.height()) || font().pointSizeF() <= SmallestPointSize)
+            break;
+        QFont smaller = font();
+        smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+        setFont(smaller);
+    }
     resize(QSize(wide + (high > room.height() ? bar : 0), high).boundedTo(room));
+}
+
+// A window does not grow for wrapped text: room for the longest directions (six lines) in the
+// font it has now.
+void frmProject::roomForDirections() {
+    lblDirections->setMinimumHeight(lblDirections->fontMetrics().lineSpacing() * 6 +
+                                    2 * lblDirections->margin() + 2 * lblDirections->frameWidth());
 }
 
 void frmProject::buildControls() {
@@ -191,9 +217,6 @@ void frmProject::buildControls() {
     lblDirections->setFrameShape(QFrame::StyledPanel);
     lblDirections->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblDirections->setMargin(4);
-    // A window does not grow for wrapped text: leave room for the longest directions (six lines).
-    lblDirections->setMinimumHeight(lblDirections->fontMetrics().lineSpacing() * 6 +
-                                    2 * lblDirections->margin() + 2 * lblDirections->frameWidth());
     // The wizard's buttons stand beside its directions.
     auto* directions = new QHBoxLayout;
     directions->addWidget(lblDirections, 1);
@@ -478,8 +501,8 @@ void frmProject::keyPressEvent(QKeyEvent* event) {
 
 void frmProject::closeEvent(QCloseEvent* event) {
     if (CreatingProject && typedUnsaved_ &&
-        p_.prompts.message("The values you typed have not been saved. Close and lose them?", Buttons::YesNo,
-                           Icon::Question) != Answer::Yes) {
+        p_.prompts.message("The values you typed have not been saved. Close and lose them?",
+                           Buttons::YesNoDefaultNo, Icon::Question) != Answer::Yes) {
         event->ignore();
         return;
     }
@@ -889,7 +912,9 @@ void frmProject::cmdCreate_Click() {
 // Abandons the wizard and leaves the window: nothing of the run is stored, and the question
 // just answered is not asked again by the close.
 void frmProject::cmdCancel_Click() {
-    if (p_.prompts.message("Cancel project creation?", Buttons::YesNo, Icon::Question) != Answer::Yes) return;
+    if (p_.prompts.message("Cancel project creation?", Buttons::YesNoDefaultNo, Icon::Question) !=
+        Answer::Yes)
+        return;
     typedUnsaved_ = false;
     close();
 }
@@ -987,6 +1012,13 @@ void frmProject::ConfigureForm() {
     }
     cmdSave->setEnabled(false);
     cmdCancel->setVisible(create);
+    // The wizard's buttons keep their places from step to step: a click aimed at one that has
+    // gone must not land on the one that would move up into its place.
+    for (QPushButton* b : {cmdBack, cmdNext}) {
+        QSizePolicy kept = b->sizePolicy();
+        kept.setRetainSizeWhenHidden(create);
+        b->setSizePolicy(kept);
+    }
     CreatingProject = create;
     lblReference->hide();
     for (QRadioButton* o : optBanks)

@@ -126,6 +126,7 @@ private:
     void buildControls();
     void nameControls();
     void fitToScreen();
+    void roomForDirections();
     void connectHandlers();
     void Form_Load();
     void makeCurrent();

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "core/mlstring.h"
 
@@ -29,6 +30,23 @@ QPixmap datesPicture() {
     for (int i = 0; i < 3; ++i)
         g.drawText(QRect(4, (i + 6) * 19, 160, 19), Qt::AlignLeft | Qt::AlignVCenter, text[i]);
     return pm;
+}
+
+// A note shows whole: as wide as its longest line and as high as all its lines, so no scroll
+// bar takes room from it (one met while the window is laid out would stay). The box lays each
+// line out at its unrounded height rounded up, which in many fonts (Japanese ones among them)
+// is more than the rounded line spacing, and scrolls unless a pixel is left below the last line.
+void showWhole(QPlainTextEdit* note) {
+    note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QFontMetrics fm = note->fontMetrics();
+    int widest = 0;
+    for (const QString& line : note->toPlainText().split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int margins = 2 * (note->frameWidth() + int(note->document()->documentMargin()));
+    const int lineHeight = qCeil(QFontMetricsF(note->font()).lineSpacing());
+    note->setMinimumSize(widest + margins + fm.averageCharWidth(),
+                         note->document()->blockCount() * lineHeight + margins + 1);
 }
 
 } // namespace
@@ -81,14 +99,7 @@ frmDate::frmDate(QWidget* parent) : HelpWindow("frmDate", "Configure Input Date"
                          "reasonable."),
     };
     Text1->setPlainText(lines.join("\r\n") + "\r\n");
-    // The note shows whole: as wide as its longest line and as high as all its lines.
-    const QFontMetrics fm = Text1->fontMetrics();
-    int widest = 0;
-    for (const QString& line : lines)
-        widest = std::max(widest, fm.horizontalAdvance(line));
-    const int margins = 2 * (Text1->frameWidth() + int(Text1->document()->documentMargin()));
-    Text1->setMinimumSize(widest + margins + fm.averageCharWidth(),
-                          Text1->document()->blockCount() * fm.lineSpacing() + margins);
+    showWhole(Text1);
     resize(640, 520);
 }
 
@@ -127,6 +138,7 @@ frmImportHelp::frmImportHelp(QWidget* parent) : HelpWindow("frmImportHelp", "Imp
         "Automatically \r\n"
         "option button (Lower right of screen) and then pressing the Test Import Now button.\r\n"
         "button.\r\n");
+    showWhole(txtUserNote);
     resize(760, 480);
 }
 
