@@ -474,12 +474,12 @@ private slots:
         w->txtData[item::PermFlow]->clear();
         QTest::keyClicks(w->txtData[item::PermFlow], "58");
         const QString question = "The values you typed have not been saved. Close and lose them?";
-        pl.env.prompts.onMessage(question, Buttons::YesNo, Title, Answer::No);
+        pl.env.prompts.onMessage(question, Buttons::YesNoDefaultNo, Title, Answer::No);
         w->cmdClose->click();
         QCOMPARE(pl.problems(), QString());
         QVERIFY(pl.window && w->isVisible() && pl.p().DataEntryOpen);
         QCOMPARE(w->txtData[item::PermFlow]->text(), QString("58"));
-        pl.env.prompts.onMessage(question, Buttons::YesNo, Title, Answer::Yes);
+        pl.env.prompts.onMessage(question, Buttons::YesNoDefaultNo, Title, Answer::Yes);
         w->cmdClose->click();
         QCOMPARE(pl.problems(), QString());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -504,7 +504,7 @@ private slots:
         w->show();
         QTest::keyClicks(w->txtScadaItem[3], "R9C4");
         const QString links = "The cell links you typed have not been saved. Close and lose them?";
-        pl.env.prompts.onMessage(links, Buttons::YesNo, Title, Answer::No);
+        pl.env.prompts.onMessage(links, Buttons::YesNoDefaultNo, Title, Answer::No);
         w->cmdClose->click();
         QCOMPARE(pl.problems(), QString());
         QVERIFY(pl.window && w->isVisible());

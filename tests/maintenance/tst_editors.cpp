@@ -702,12 +702,12 @@ void tst_Editors::closeOverTypedInput() {
     };
     const QString question = "The values you typed have not been saved. Close and lose them?";
     if (!typed.isEmpty()) {
-        e.prompts().onMessage(question, Buttons::YesNo, "Hevrin", Answer::No);
+        e.prompts().onMessage(question, Buttons::YesNoDefaultNo, "Hevrin", Answer::No);
         closeWindow();
         QVERIFY(w->isVisible());
         QCOMPARE(field->text(), held);
         QVERIFY(w->mode() != RecordMode::Browsing);
-        e.prompts().onMessage(question, Buttons::YesNo, "Hevrin", Answer::Yes);
+        e.prompts().onMessage(question, Buttons::YesNoDefaultNo, "Hevrin", Answer::Yes);
     }
     closeWindow();
     QVERIFY(!w->isVisible());

@@ -739,7 +739,7 @@ private slots:
             QVERIFY(edit);
             edit->clear();
             QTest::keyClicks(edit, typed);
-            im.env.prompts.onMessage(question, Buttons::YesNo, Title, Answer::No);
+            im.env.prompts.onMessage(question, Buttons::YesNoDefaultNo, Title, Answer::No);
             w->cmdClose->click();
             QCOMPARE(im.env.prompts.verify(), QString());
             QVERIFY(im.window && w->isVisible());
@@ -748,7 +748,7 @@ private slots:
                 im.env.prompts.onMessage("Updated OK!", Buttons::OK, Title, Answer::OK);
                 w->cmdSaveConfig->click();
             } else {
-                im.env.prompts.onMessage(question, Buttons::YesNo, Title, Answer::Yes);
+                im.env.prompts.onMessage(question, Buttons::YesNoDefaultNo, Title, Answer::Yes);
             }
         }
         w->cmdClose->click();

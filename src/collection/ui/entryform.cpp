@@ -289,7 +289,7 @@ bool EntryForm::mayDiscardTyped() {
                          : valuesTyped_              ? QStringLiteral("values")
                                                      : QStringLiteral("cell links");
     return p_.prompts.message("The " + what + " you typed have not been saved. Close and lose them?",
-                              Buttons::YesNo, Icon::Question, Title) == Answer::Yes;
+                              Buttons::YesNoDefaultNo, Icon::Question, Title) == Answer::Yes;
 }
 
 QString EntryForm::failureText(const QString& what, const RunError& e) {
