@@ -62,7 +62,12 @@ void PathLabel::showEvent(QShowEvent* e) {
 
 void PathLabel::fitText() {
     // A hidden label has no width of its own yet: it is shortened once it is shown.
-    setText(isVisible() ? fontMetrics().elidedText(whole_, Qt::ElideMiddle, contentsRect().width()) : whole_);
+    if (!isVisible()) return setText(whole_);
+    // A fallback font can draw the shortened text a little wider than the shortening measured it.
+    for (int room = contentsRect().width();; room -= 2) {
+        setText(fontMetrics().elidedText(whole_, Qt::ElideMiddle, room));
+        if (room <= 0 || sizeHint().width() <= width()) break;
+    }
 }
 
 namespace {
