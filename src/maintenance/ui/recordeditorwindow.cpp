@@ -429,8 +429,8 @@ bool RecordEditorWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool RecordEditorWindow::mayDiscardTyped() {
     if (!typed_) return true;
-    if (p_.prompts.message("The values you typed have not been saved. Close and lose them?", Buttons::YesNoDefaultNo,
-                           Icon::Question, Title) != Answer::Yes)
+    if (p_.prompts.message("The values you typed have not been saved. Close and lose them?",
+                           Buttons::YesNoDefaultNo, Icon::Question, Title) != Answer::Yes)
         return false;
     cmdCancel_Click();
     return true;
